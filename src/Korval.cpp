@@ -1,0 +1,249 @@
+// The entry point: reads the command line and runs the passes in order.
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Korval_ExtVar.h"
+#include "Pending.h"
+#include "Tool_ExtVar.h"
+#include "symbols.h"
+
+char mfile[kNameBuf];
+char qfile[kNameBuf];
+char nfile[kNameBuf];
+char mnode[kNameBuf];
+char gname[kNameBuf];
+char datadir[kNameBuf];
+char rootname[kNameBuf];
+char chip[kNameBuf];
+char chipck[kNameBuf];
+FILE* outfile;
+FILE* alifile;
+char printbuf[4096];
+Net* mainnet;
+const char VERSION[4] = "2.4";
+
+int expand, eclux, ec, pam, hard, perle0, perle1, perle9, simu, ximu, trace, draw, graphic, node,
+    ifile, ofile, pfile, verif, alias, aliname, identity, nolocal, onetrue, syntax, oneclock, oldclock,
+    blif, model, simpl, ccode, sep, unused, keeparray, parnil, clcks = 1, fullname = 1,
+    forcefullname;
+
+// Copies an argument into one of the name buffers; a text that does not
+// fit is refused rather than cut, since a shortened file or node name
+// would silently name something else.
+static void SetBuffer(char* buf, const char* text, const char* what) {
+  size_t n = std::strlen(text);
+  if (n >= static_cast<size_t>(kNameBuf)) {
+    std::snprintf(errst, sizeof errst, "%s too long (at most %d characters)", what, kNameBuf - 1);
+    KorvalError(871, "MainOptions", errst);
+  }
+  std::memcpy(buf, text, n + 1);
+}
+
+// The option letters that take an argument, with the buffer it goes to.
+// The argument is optional at the end of the command line: the flag is
+// set all the same and the buffer keeps its value.
+void MainOptions(int argc, char** argv) {
+  const char* env = std::getenv("DATADIR");
+  datadir[0] = 0;
+  if (env) SetBuffer(datadir, env, "DATADIR");
+  rootname[0] = chip[0] = chipck[0] = 0;
+
+  for (int i = 1; i < argc; i++) {
+    const char* a = argv[i];
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (a[0] != '-') {
+      if (i == 1) {
+        ifile = 1;
+        SetBuffer(mfile, a, "input file name");
+      } else if (i == 2) {
+        node = 1;
+        SetBuffer(mnode, a, "main node name");
+      } else {
+        KorvalError(872, "MainOptions", "Invalid option");
+      }
+      continue;
+    }
+    // Consumes the next argument into buf, when there is one.
+    auto take = [&](char* buf, const char* what) {
+      if (!next) return;
+      SetBuffer(buf, next, what);
+      i++;
+      next = i + 1 < argc ? argv[i + 1] : nullptr;
+    };
+    switch (a[1]) {
+      case '0': perle0 = 1; break;
+      case '1':
+        perle0 = perle1 = 1;
+        take(chip, "chip name");
+        take(chipck, "chip clock name");
+        break;
+      case '9': perle9 = 1; break;
+      case 'A': aliname = 1; break;
+      case 'C': oldclock = 1; break;
+      case 'D': take(datadir, "data directory"); break;
+      case 'E': eclux = ec = 1; break;
+      case 'I': identity = 1; break;
+      case 'K': clcks = 0; break;
+      case 'L': nolocal = 1; break;
+      case 'N': parnil = 1; break;
+      case 'O': oneclock = 1; break;
+      case 'P':
+        if (next) {
+          PathName(next);
+          i++;
+        }
+        break;
+      case 'R': take(rootname, "root name"); break;
+      case 'S': sep = 1; break;
+      case 'a': alias = 1; break;
+      case 'b': blif = 1; break;
+      case 'c': ccode = 1; break;
+      case 'd': draw = 1; break;
+      case 'e': expand = 1; break;
+      case 'g': graphic = 1; take(gname, "drawing file name"); break;
+      case 'h': hard = 1; break;
+      case 'i': ifile = 1; take(mfile, "input file name"); break;
+      case 'j': pfile = 1; take(qfile, "placement file name"); break;
+      case 'k': keeparray = 1; break;
+      case 'l': eclux = 1; break;
+      case 'm': model = 1; break;
+      case 'n': node = 1; take(mnode, "main node name"); break;
+      case 'o': ofile = 1; take(nfile, "output file name"); break;
+      case 'p': pam = 1; break;
+      case 'r': simpl = 1; break;
+      case 's': simu = ximu = 1; break;
+      case 't': trace = 1; break;
+      case 'u': unused = 1; break;
+      case 'v': verif = 1; break;
+      case 'x': ximu = 1; break;
+      case 'y': syntax = 1; break;
+      case 'z': onetrue = 1; break;
+      default: KorvalError(734, "MainOptions", "Unknown option");
+    }
+  }
+}
+
+void MainNet(const char* name) { mainnet = NodeNet(GetSymbol(name)); }
+
+void OpenAliasFile() {
+  std::snprintf(printbuf, sizeof printbuf, "%s.ali", mnode);
+  alifile = std::fopen(printbuf, "w");
+  if (!alifile) KorvalError(746, "OpenAliasFile", "Can't open alias file");
+}
+
+// Makes the directory part of path (the text before its last "/") the
+// directory against which the lexer resolves relative includes.
+static void SetCurDir(const char* path) {
+  curdir[0] = 0;
+  const char* slash = std::strrchr(path, '/');
+  if (slash) std::snprintf(curdir, sizeof curdir, "%.*s", static_cast<int>(slash - path), path);
+}
+
+// Reads one source file with the given parser; a file with syntax errors
+// ends the run with their count as exit status (at most 255, so that a
+// count never wraps to success).
+static void ParseFile(const char* path, const char* cantopen, int (*parse)(), yaccnode** root) {
+  SetCurDir(path);
+  infile = OpenReadFile(path, 0);
+  if (!infile) KorvalError(0, "main", cantopen);
+  LuxFile(path);
+  LexInit();
+  lexerrors = 0;
+  parse();
+  if (syntax) YPrint(*root);
+  if (lexerrors > 0) {
+    ErrPrintf("\n%d KorvalErrors found\n", lexerrors);
+    KorvalExit(lexerrors > 255 ? 255 : lexerrors);
+  }
+  std::fclose(infile);
+  infile = nullptr;
+}
+
+void KorvalMain(int argc, char** argv) {
+  InitSymbols();
+  // Standard output is buffered for speed; every write to standard error
+  // flushes it first, and so does every exit.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  outfile = stdout;
+  if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
+    std::printf("%s", VERSION);
+    KorvalExit(0);
+  }
+  std::printf("--Korval Version %s\n", VERSION);
+  MainOptions(argc, argv);
+  InitAff(80, "\n");
+  if (graphic) {
+    PSInterpret(gname);
+    KorvalExit(0);
+  }
+
+  curdir[0] = 0;
+  if (!ifile) KorvalError(648, "main", "no input file name given");
+  ParseFile(mfile, "Can't open input file", yyparse, &yaccroot);
+  curdir[0] = 0;
+  if (pfile) ParseFile(qfile, "Can't open placement file", zzparse, &zaccroot);
+
+  BuildNet();
+  if (!node) KorvalError(82, "main", "no main node name given");
+  MainNet(mnode);
+
+  if (expand) {
+    if (alias) OpenAliasFile();
+    FullExpansion();
+  }
+  if (pam) { NewMetaMark(); HardNetInit(1); }
+  if (hard) { NewMetaMark(); HardNetInit(0); }
+  if (simpl) EvalStaticExprInit();
+  if (unused) { NewMetaMark(); OptimizeLogicInit(); }
+
+  if (ofile) {
+    outfile = std::fopen(nfile, "w");
+    if (!outfile) {
+      outfile = stdout;
+      KorvalError(0, "main", "Can't open output file");
+    }
+  }
+  if (draw) {
+    if (!expand) fullname = 0;
+    Draw();
+  }
+  if (ccode) CCode();
+  if (simu) Simul();
+  if (trace) { NewMetaMark(); FullDataPrintInit(); }
+  if (model) ModelPrint();
+  if (eclux) { NewMetaMark(); LuxPrint(); }
+  if (perle9) Prl0Print(1);
+  if (perle0) Prl0Print(0);
+  if (blif) { InitAff(78, "\\\n"); NewMetaMark(); BlifPrint(); }
+  KorvalExit(0);
+}
+
+#ifndef KORVAL_NO_MAIN
+namespace {
+struct MainArgs {
+  int argc;
+  char** argv;
+};
+
+void* RunKorval(void* p) {
+  MainArgs* a = static_cast<MainArgs*>(p);
+  KorvalMain(a->argc, a->argv);
+}
+}  // namespace
+
+// The compiler runs on a thread with a large stack, so that recursive
+// walks over very long chains of wires and gates cannot overflow it.
+int main(int argc, char** argv) {
+  MainArgs args{argc, argv};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t(1) << 30);
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, RunKorval, &args) != 0) KorvalMain(argc, argv);
+  pthread_join(thread, nullptr);
+  return 0;
+}
+#endif

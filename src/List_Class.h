@@ -1,0 +1,177 @@
+// Doubly linked lists of untyped pointers walked with an external cursor.
+//
+// Every collection of the system is a `List`. A cursor (`Iter`) moves
+// forwards and backwards, and elements may be inserted or deleted at the
+// cursor while walking. The typed lists are thin views that only change the
+// declared element type; they add no data.
+#ifndef KORVAL_LIST_CLASS_H
+#define KORVAL_LIST_CLASS_H
+
+#include <cstddef>
+#include <cstdint>
+
+class Item;
+class Wire;
+class Net;
+class Point;
+class Schematic;
+class Sorel;
+class WSorel;
+
+// Where a cursor without a current cell stands: BEGIN and PREVIOUS mean
+// before the first element, NEXT and END after the last.
+enum RdMode { BEGIN = 0, NEXT = 1, PREVIOUS = 2, END = 3 };
+
+// A cell. Cells come from a pool of their own and are recycled when a
+// list gives them back.
+class eList {
+ public:
+  void* pval;
+  eList* next;
+  eList* prev;
+
+  static void* operator new(size_t size);
+  static void operator delete(void* p);
+};
+
+class Iter {
+ public:
+  eList* cur = nullptr;
+  RdMode sens = BEGIN;
+};
+
+class List {
+ public:
+  eList* first = nullptr;
+  eList* last = nullptr;
+
+  List() = default;
+  List(const List&) = delete;
+  List& operator=(const List&) = delete;
+  ~List() { Clear(); }
+
+  int Empty() const { return first == nullptr; }
+
+  // Cursor walks. The null-list forms of the walks live in the free
+  // functions below (an absent list walks as an empty one).
+  int Begin(Iter& ir) const;
+  int End(Iter& ir) const;
+  int NextV(Iter& ir, void*& v) const;
+  int PreviousV(Iter& ir, void*& v) const;
+  int FastBegin(Iter& ir) const;
+  int FastNextV(Iter& ir, void*& v) const;
+
+  template <class T>
+  int Next(Iter& ir, T*& v) const {
+    void* p = v;
+    int r = NextV(ir, p);
+    v = static_cast<T*>(p);
+    return r;
+  }
+  template <class T>
+  int Previous(Iter& ir, T*& v) const {
+    void* p = v;
+    int r = PreviousV(ir, p);
+    v = static_cast<T*>(p);
+    return r;
+  }
+  template <class T>
+  int FastNext(Iter& ir, T*& v) const {
+    void* p = v;
+    int r = FastNextV(ir, p);
+    v = static_cast<T*>(p);
+    return r;
+  }
+
+  // Edits.
+  eList* Insert(void* v);
+  eList* Append(void* v);
+  void IncludeAfter(Iter& ir, void* v);
+  void IncludeBefore(Iter& ir, void* v);
+  int Replace(Iter& ir, void* v);
+  int Delete(Iter& ir);
+  void FastDelete(Iter& ir);
+  void Remove(eList* e);
+  void Cons(List* l);
+  void Clear();
+  // Number of elements (linear).
+  int Length() const;
+
+ protected:
+  void CopyInto(List* l) const;
+};
+
+// The walks on a possibly absent list.
+inline int Begin(const List* l, Iter& ir) {
+  ir.cur = nullptr;
+  ir.sens = BEGIN;
+  return l ? !l->Empty() : 0;
+}
+template <class T>
+inline int Next(const List* l, Iter& ir, T*& v) {
+  return l ? l->Next(ir, v) : 0;
+}
+
+#define KORVAL_TYPED_LIST(NAME)        \
+  class NAME : public List {           \
+   public:                             \
+    NAME* Copy() const {               \
+      NAME* l = new NAME;              \
+      CopyInto(l);                     \
+      return l;                        \
+    }                                  \
+  };
+
+KORVAL_TYPED_LIST(ItemList)
+KORVAL_TYPED_LIST(WireList)
+KORVAL_TYPED_LIST(NetList)
+KORVAL_TYPED_LIST(PointList)
+KORVAL_TYPED_LIST(SorelList)
+KORVAL_TYPED_LIST(WSorelList)
+
+class SchematicList : public List {
+ public:
+  SchematicList* Copy() const {
+    SchematicList* l = new SchematicList;
+    CopyInto(l);
+    return l;
+  }
+  void Print();  // defined with the drawing reader
+};
+
+// Integers stored in the pointer slot.
+class IntList : public List {
+ public:
+  static void* ToPtr(int i) { return reinterpret_cast<void*>(static_cast<intptr_t>(i)); }
+  static int ToInt(void* p) { return static_cast<int>(reinterpret_cast<intptr_t>(p)); }
+
+  eList* Insert(int i) { return List::Insert(ToPtr(i)); }
+  eList* Append(int i) { return List::Append(ToPtr(i)); }
+  void IncludeAfter(Iter& ir, int i) { List::IncludeAfter(ir, ToPtr(i)); }
+  void IncludeBefore(Iter& ir, int i) { List::IncludeBefore(ir, ToPtr(i)); }
+  int Next(Iter& ir, int& v) const {
+    void* p = nullptr;
+    int r = NextV(ir, p);
+    v = ToInt(p);
+    return r;
+  }
+  int Previous(Iter& ir, int& v) const {
+    void* p = nullptr;
+    int r = PreviousV(ir, p);
+    v = ToInt(p);
+    return r;
+  }
+  int FastNext(Iter& ir, int& v) const {
+    void* p = nullptr;
+    int r = FastNextV(ir, p);
+    v = ToInt(p);
+    return r;
+  }
+  IntList* Copy() const {
+    IntList* l = new IntList;
+    CopyInto(l);
+    return l;
+  }
+};
+
+#endif

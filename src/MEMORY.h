@@ -1,0 +1,28 @@
+// The allocator of tree and net objects.
+//
+// Objects of the syntax tree and of the nets are allocated zero-filled from
+// an arena and are never given back during a run: a deleted object stays
+// readable (its teardown only unlinks it and clears its `alive` field).
+// The arena is released by the operating system at exit.
+#ifndef KORVAL_MEMORY_H
+#define KORVAL_MEMORY_H
+
+#include <cstddef>
+
+// Returns `size` bytes of zero-filled storage, aligned for any object.
+// Never returns null: running out of memory ends the run with an error.
+void* MemAlloc(size_t size);
+
+// Total bytes handed out so far (for benchmarks and tests).
+size_t MemAllocated();
+
+// Base of every arena-allocated class: `new T` takes zero-filled storage
+// from the arena and `delete` gives nothing back.
+struct ArenaObject {
+  static void* operator new(size_t size) { return MemAlloc(size); }
+  static void* operator new[](size_t size) { return MemAlloc(size); }
+  static void operator delete(void*) {}
+  static void operator delete[](void*) {}
+};
+
+#endif

@@ -1,0 +1,36 @@
+#include "Pending.h"
+
+#include "Tool_ExtVar.h"
+
+[[noreturn]] static void NotBuilt(const char* where) {
+  KorvalError(0, where, "not available in this version of korval");
+}
+
+FILE* infile;
+char curdir[1024];
+int lexerrors;
+yaccnode* yaccroot;
+yaccnode* zaccroot;
+int LuxFile(const char*) { return 1; }
+void LexInit() {}
+int yyparse() { NotBuilt("yyparse"); }
+int zzparse() { NotBuilt("zzparse"); }
+void YPrint(yaccnode*) { NotBuilt("YPrint"); }
+
+void BuildNet() { NotBuilt("BuildNet"); }
+Net* NodeNet(int) { NotBuilt("MainNet"); }
+void NewMetaMark() {}
+
+void FullExpansion() { NotBuilt("FullExpansion"); }
+void HardNetInit(int) { NotBuilt("HardNetInit"); }
+void EvalStaticExprInit() { NotBuilt("EvalStaticExprInit"); }
+void OptimizeLogicInit() { NotBuilt("OptimizeLogicInit"); }
+void Draw() { NotBuilt("Draw"); }
+void CCode() { NotBuilt("CCode"); }
+void Simul() { NotBuilt("Simul"); }
+void FullDataPrintInit() { NotBuilt("FullDataPrintInit"); }
+void ModelPrint() { NotBuilt("ModelPrint"); }
+void LuxPrint() { NotBuilt("LuxPrint"); }
+void Prl0Print(int) { NotBuilt("Prl0Print"); }
+void BlifPrint() { NotBuilt("BlifPrint"); }
+void PSInterpret(const char*) { NotBuilt("PSInterpret"); }

@@ -1,0 +1,43 @@
+// Entry points of passes that this build does not provide yet. Each one
+// ends the run with a clear error when the option that needs it is given.
+#ifndef KORVAL_PENDING_H
+#define KORVAL_PENDING_H
+
+#include <cstdio>
+
+class Net;
+struct yaccnode;
+
+// Front end.
+extern FILE* infile;
+extern char curdir[1024];
+extern int lexerrors;
+extern yaccnode* yaccroot;
+extern yaccnode* zaccroot;
+int LuxFile(const char* path);
+void LexInit();
+int yyparse();
+int zzparse();
+void YPrint(yaccnode* root);
+
+// Nets.
+void BuildNet();
+Net* NodeNet(int symbol);
+void NewMetaMark();
+
+// Passes and writers.
+void FullExpansion();
+void HardNetInit(int pam);
+void EvalStaticExprInit();
+void OptimizeLogicInit();
+void Draw();
+void CCode();
+void Simul();
+void FullDataPrintInit();
+void ModelPrint();
+void LuxPrint();
+void Prl0Print(int nine);
+void BlifPrint();
+void PSInterpret(const char* name);
+
+#endif

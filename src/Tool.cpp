@@ -1,0 +1,221 @@
+#include <cctype>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "Korval_ExtVar.h"
+#include "Tool_Var.h"
+#include "symbols.h"
+
+// ---- Diagnostics ---------------------------------------------------------
+
+void ErrPrintf(const char* format, ...) {
+  std::fflush(stdout);
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(stderr, format, ap);
+  va_end(ap);
+}
+
+void KorvalExit(int status) {
+  if (outfile) std::fflush(outfile);
+  std::fflush(stdout);
+  if (alifile) std::fflush(alifile);
+  std::exit(status);
+}
+
+void KorvalError(int number, const char* where, const char* message) {
+  ErrPrintf("\nKorvalError %d in %s:\n %s \n", number, where, message);
+  KorvalExit(1);
+}
+
+void KorvalErrorS(int number, const char* where, const char* message, int symbol, int nodesymbol) {
+  ErrPrintf("\nKorvalError %d in %s:\n %s %s in node %s\n", number, where, message, GetString(symbol),
+            nodesymbol ? GetString(nodesymbol) : "");
+  KorvalExit(1);
+}
+
+void KorvalWarning(int number, const char* where, const char* message) {
+  ErrPrintf("\nWarning %d in %s : %s \n", number, where, message);
+}
+
+void InternalError(const char* file, int line, const char* what) {
+  ErrPrintf("\nInternal error in %s:%d:\n %s \n", file, line, what);
+  KorvalExit(1);
+}
+
+// ---- Wrapped text writer -------------------------------------------------
+
+// Margins pushed beyond the stack are counted here so that pushes and
+// pops stay paired; the margin then stays at the deepest one kept.
+static int tabs_overflow = 0;
+
+void InitAff(int width, const char* lineend) {
+  indent = 0;
+  tabs[0] = 0;
+  tabs_overflow = 0;
+  taff = 1;
+  saff[0] = 0;
+  colnb = 0;
+  linelength = width;
+  std::snprintf(endofline, sizeof endofline, "%s", lineend);
+}
+
+void SetTab() {
+  if (indent + 1 < kAffTabs)
+    tabs[++indent] = colnb;
+  else
+    tabs_overflow++;
+}
+
+void EraseTab() {
+  if (tabs_overflow > 0)
+    tabs_overflow--;
+  else if (indent > 0)
+    indent--;
+}
+
+static void Spaces(int n) {
+  static const char blanks[] = "                                                                ";
+  const int chunk = static_cast<int>(sizeof blanks) - 1;
+  while (n > 0) {
+    int k = n < chunk ? n : chunk;
+    std::fwrite(blanks, 1, static_cast<size_t>(k), outfile);
+    n -= k;
+  }
+}
+
+void LeftMargin() {
+  colnb = tabs[indent];
+  Spaces(colnb);
+}
+
+// Where the writer's text goes: the output stream, or a string.
+namespace {
+struct AffSink {
+  std::string* str;
+  void Put(const char* s, size_t n) {
+    if (str)
+      str->append(s, n);
+    else
+      std::fwrite(s, 1, n, outfile);
+  }
+  void Put(const char* s) { Put(s, std::strlen(s)); }
+};
+}  // namespace
+
+static void FlushWord(AffSink& out) {
+  out.Put(saff, static_cast<size_t>(taff - 1));
+  taff = 1;
+  saff[0] = 0;
+}
+
+// The one wrapping algorithm behind Aff and StringAff. A word is kept in
+// `saff` until it ends and is then placed on the line; a break is only
+// made in front of a word, and counts one column for the space after it.
+static void AffTo(AffSink out, const char* s, bool wrap) {
+  for (const char* p = s; *p; p++) {
+    char c = *p;
+    if (c == '\n') {
+      FlushWord(out);
+      out.Put("\n", 1);
+      LeftMargin();
+    } else if (c == ' ') {
+      if (taff + colnb > linelength && wrap) {
+        out.Put(endofline);
+        LeftMargin();
+      }
+      int len = taff;
+      FlushWord(out);
+      out.Put(" ", 1);
+      colnb += len;
+    } else {
+      saff[taff - 1] = c;
+      saff[taff] = 0;
+      taff++;
+      // A word that cannot fit even on a fresh line (or fills the buffer)
+      // is written as it comes, without a break.
+      if (tabs[indent] + taff > linelength || taff >= kAffWord) FlushWord(out);
+    }
+  }
+  if (taff + colnb > linelength && wrap) {
+    out.Put(endofline);
+    LeftMargin();
+  }
+  int len = taff - 1;
+  FlushWord(out);
+  colnb += len;
+}
+
+void Aff(const char* s) { AffTo(AffSink{nullptr}, s, wrapline != 0); }
+
+void StringAff(std::string& t, const char* s) { AffTo(AffSink{&t}, s, true); }
+
+void AffPrintf(const char* format, ...) {
+  char buf[4096];
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  if (n < static_cast<int>(sizeof buf)) {
+    Aff(buf);
+    return;
+  }
+  // Longer texts are formatted again into storage of their size.
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  va_start(ap, format);
+  std::vsnprintf(&big[0], big.size(), format, ap);
+  va_end(ap);
+  Aff(big.c_str());
+}
+
+// ---- Files ---------------------------------------------------------------
+
+int PathName(const char* prefix) {
+  for (int i = 0; i < pathnumber; i++)
+    if (std::strcmp(pathtable[i], prefix) == 0) return i + 1;
+  if (pathnumber >= kPathTable) KorvalError(2, "Path", "Path table full");
+  size_t n = std::strlen(prefix);
+  char* s = static_cast<char*>(std::malloc(n + 1));
+  if (!s) KorvalError(1, "Path", "out of memory");
+  std::memcpy(s, prefix, n + 1);
+  pathtable[pathnumber++] = s;
+  return pathnumber;
+}
+
+FILE* OpenReadFile(const char* name, int) {
+  FILE* f = std::fopen(name, "r");
+  if (f) return f;
+  std::string path;
+  for (int i = 0; i < pathnumber; i++) {
+    path.assign(pathtable[i]);
+    path.append(name);
+    f = std::fopen(path.c_str(), "r");
+    if (f) return f;
+  }
+  return nullptr;
+}
+
+// ---- Text helpers --------------------------------------------------------
+
+static bool WordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+int strgetw(int& pos, const char* s, char* word, size_t size) {
+  while (s[pos] && std::isspace(static_cast<unsigned char>(s[pos]))) pos++;
+  size_t n = 0;
+  if (!s[pos]) {
+    if (size) word[0] = 0;
+    return 0;
+  }
+  if (WordChar(s[pos])) {
+    while (WordChar(s[pos])) {
+      if (n + 1 < size) word[n++] = s[pos];
+      pos++;
+    }
+  } else {
+    if (n + 1 < size) word[n++] = s[pos];
+    pos++;
+  }
+  if (size) word[n] = 0;
+  return 1;
+}

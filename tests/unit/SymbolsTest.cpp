@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "symbols.h"
+
+namespace {
+
+TEST(Symbols, InterningIsStableAndCaseSensitive) {
+  InitSymbols();
+  int before = symboltable->card();
+  int ab = Symbol("sym_ab");
+  EXPECT_EQ(ab, before + 1);
+  EXPECT_EQ(Symbol("sym_ab"), ab);
+  EXPECT_EQ(symboltable->card(), before + 1);
+  int AB = Symbol("sym_AB");
+  EXPECT_NE(AB, ab);
+  EXPECT_STREQ(GetString(ab), "sym_ab");
+  EXPECT_STREQ(GetString(AB), "sym_AB");
+  EXPECT_EQ(GetSymbol("sym_AB"), AB);
+  EXPECT_EQ(FindSymbol("sym_never_added"), 0);
+}
+
+TEST(Symbols, SameChainTextsAreToldApart) {
+  // "a" and "q" agree in their low four bits.
+  size_t n;
+  EXPECT_EQ(StringTape::HashCode("a", &n), StringTape::HashCode("q", &n));
+  int a = Symbol("a"), q = Symbol("q");
+  EXPECT_NE(a, q);
+  EXPECT_STREQ(GetString(a), "a");
+  EXPECT_STREQ(GetString(q), "q");
+}
+
+TEST(Symbols, OutOfRangeGivesEmptyText) {
+  InitSymbols();
+  EXPECT_STREQ(GetString(0), "");
+  EXPECT_STREQ(GetString(-4), "");
+  EXPECT_STREQ(GetString(symboltable->card() + 1), "");
+}
+
+TEST(Symbols, TextsKeepTheirAddressesAcrossPagesAndGrowth) {
+  // Enough texts to fill several tape pages, several symbol pages (1000
+  // entries each) and to make the chain array grow.
+  std::vector<const char*> texts;
+  std::vector<int> syms;
+  for (int i = 0; i < 30000; i++) {
+    std::string t = "page_filler_" + std::to_string(i);
+    syms.push_back(Symbol(t.c_str()));
+    texts.push_back(GetString(syms.back()));
+  }
+  for (int i = 0; i < 30000; i++) {
+    std::string t = "page_filler_" + std::to_string(i);
+    EXPECT_EQ(GetString(syms[i]), texts[i]);
+    ASSERT_EQ(Symbol(t.c_str()), syms[i]);
+    ASSERT_EQ(t, GetString(syms[i]));
+  }
+  ASSERT_GT(symboltable->card(), 1001);
+  EXPECT_NE(GetString(1001)[0], 0);
+}
+
+TEST(Symbols, UnknownTextIsErrorThree) {
+  EXPECT_EXIT(GetSymbol("no_such_symbol_here"), ::testing::ExitedWithCode(1),
+              "KorvalError 3 in GetSymbol:\n String not in symbol table no_such_symbol_here \n");
+}
+
+}  // namespace
