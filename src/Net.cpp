@@ -37,7 +37,7 @@ static int OutSlots(const Gate* g) { return g->outarity > 0 ? g->outarity : 1; }
 static long listcounter = 0;
 
 // List objects of wires and nets live in the arena like their owners.
-static ItemList* NewItemList() { return new (MemAlloc(sizeof(ItemList))) ItemList; }
+static ItemList* NewItemList() { return new ItemList; }
 
 // Puts it at the end of l and records the cell for a constant-time removal.
 static void AppendListed(List* l, Item* it) {
