@@ -1422,8 +1422,10 @@ int Net::FindProp(yaccnode* n) {
 Var* Net::FindClock(int isinput, yaccnode* n) {
   if (!n) return oneclock || isinput || !oldclock ? nullptr : UndefClock();
   if (n->ytype == YBConst) return nullptr;
+  // Only a variable can be a clock; any other name is refused as an
+  // undeclared clock would be.
   Item* it = GetItem(n->symbol);
-  if (!it) KorvalError(648, "Net::FindClock", "Please, always define a variable after its clock");
+  if (!it || !it->IsVar()) KorvalError(648, "Net::FindClock", "Please, always define a variable after its clock");
   return static_cast<Var*>(it);
 }
 
