@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Korval_ExtVar.h"
+#include "Net_ExtVar.h"
 #include "Pending.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"

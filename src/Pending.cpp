@@ -19,7 +19,6 @@ void YPrint(yaccnode*) { NotBuilt("YPrint"); }
 
 void BuildNet() { NotBuilt("BuildNet"); }
 Net* NodeNet(int) { NotBuilt("MainNet"); }
-void NewMetaMark() {}
 
 void FullExpansion() { NotBuilt("FullExpansion"); }
 void HardNetInit(int) { NotBuilt("HardNetInit"); }

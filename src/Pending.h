@@ -23,7 +23,6 @@ void YPrint(yaccnode* root);
 // Nets.
 void BuildNet();
 Net* NodeNet(int symbol);
-void NewMetaMark();
 
 // Passes and writers.
 void FullExpansion();
