@@ -75,6 +75,12 @@ Var* StartClock();
 // Arrays of wires handed to the gate constructors come from the arena.
 Wire** NewWireArray(int n);
 
+// Creation numbers: every item (nets included) and every wire takes the
+// next one when it is constructed. They are the identities the net dumps
+// print, so that the same program always gives the same dump.
+inline long serialcounter = 0;
+inline long NextSerial() { return ++serialcounter; }
+
 // ---- Item ----------------------------------------------------------------
 class Item : public ArenaObject {
  public:
@@ -92,6 +98,7 @@ class Item : public ArenaObject {
   // sons), and the order in which it was put into that list.
   eList* listcell;
   long listseq;
+  long serial = NextSerial();  // creation number
 
   Item(Net* fnet, IType itype);
 
@@ -382,6 +389,7 @@ class Wire : public ArenaObject {
   int listsize;
   int V_T_Index;
   WSorel* sorel;
+  long serial = NextSerial();  // creation number
 
   explicit Wire(Net* fnet);
   // The wire teardown.
