@@ -144,6 +144,10 @@ class Type : public Item {
   // STATIC level on each side, cool 2 also lets a null or scalar tp match
   // anything.
   int Same(Type* tp, int cool);
+
+  // Lustre text and dump line (PrintNet.cpp).
+  void LuxPrint();
+  void DataPrint(Net* n);
 };
 
 // ---- Identifiers ----------------------------------------------------------
@@ -179,6 +183,14 @@ class Var : public Ident {
 
   Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
   void Destroy();
+
+  // The name every output format writes for the variable (PrintNet.cpp);
+  // the text lives in `varbuf` until the next call.
+  char* GlobalName();
+  // Lustre equations and dump line (PrintNet.cpp).
+  void LuxPrintEq(Net* n, int& first);
+  void LuxPrintEqPlace(Net* n, int& first);
+  void DataPrint(Net* n);
 };
 
 class Cte : public Ident {
@@ -198,6 +210,10 @@ class Cte : public Ident {
   // A value constant (error 938 on a base type other than BOOL, INT, REAL).
   Cte(Net* fnet, int bval, int ival, Floating rval, int printag, Type* type);
   void Destroy();
+
+  // Lustre value and dump line (PrintNet.cpp).
+  void LuxPrint();
+  void DataPrint(Net* n);
 };
 
 class Assert : public Ident {
@@ -207,6 +223,10 @@ class Assert : public Ident {
 
   Assert(Net* fnet, int symbol, int printag, Type* type);
   void Destroy();
+
+  // Lustre assertion and dump line (PrintNet.cpp).
+  void LuxPrint(int& first);
+  void DataPrint(Net* n);
 };
 
 // ---- Gates ---------------------------------------------------------------
@@ -249,6 +269,12 @@ class Op : public Gate {
 
   Op(Net* fnet, int ytype, int inarity, int outarity, Wire** inputs, Wire** outputs);
   void Destroy();
+
+  // Lustre expression and dump (PrintNet.cpp).
+  void LuxPrint();
+  void LuxPrintSelect(Wire** inputs, int first, int count);
+  void LuxPrintPermut(Wire** inputs, int count);
+  void FullDataPrint(Net* n);
 };
 
 class Call : public Gate {
@@ -261,6 +287,10 @@ class Call : public Gate {
 
   Call(Net* fnet, Net* net, int inarity, int outarity, Wire** inputs, Wire** outputs);
   void Destroy();
+
+  // Lustre expression and dump (PrintNet.cpp).
+  void LuxPrint();
+  void FullDataPrint(Net* n);
 };
 
 // ---- Net -----------------------------------------------------------------
@@ -368,6 +398,19 @@ class Net : public Item {
   // constant in place: registers the item's current state with the
   // look-ups (GetItem, GetType, the constant getters).
   void IndexItem(Item* it);
+
+  // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
+  void LuxPrint();
+  void LuxPrintBis();
+  void LuxPrintExts();
+  void LuxPrintHeader();
+  void LuxPrintNameCalls();
+  void LuxPrintDecls();
+  void LuxPrintEqs();
+  // Net dumps (PrintNet.cpp): this net and the nets it calls / this net
+  // and its sons.
+  void FullDataPrintInit();
+  void FullDataPrint();
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -435,6 +478,12 @@ class Wire : public ArenaObject {
   int LocalIdf(Iter& ir, Var*& v) const;
   int NextIdf(Iter& ir, Ident*& v) const;
   int NextIdf(Iter& ir, Item*& v) const;
+
+  // Lustre expression, left sides and dump (PrintNet.cpp).
+  void LuxPrint();
+  void LuxPrintLeft();
+  void LuxPrintLeftPlace();
+  void FullDataPrint(Net* n);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------
