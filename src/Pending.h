@@ -8,17 +8,8 @@
 class Net;
 struct yaccnode;
 
-// Front end.
-extern FILE* infile;
-extern char curdir[1024];
-extern int lexerrors;
-extern yaccnode* yaccroot;
-extern yaccnode* zaccroot;
-int LuxFile(const char* path);
-void LexInit();
-int yyparse();
+// Placement grammar.
 int zzparse();
-void YPrint(yaccnode* root);
 
 // Nets.
 void BuildNet();
