@@ -97,6 +97,7 @@ class Item : public ArenaObject {
   // (inputs/outputs/locals, consts, asserts, types, calls, or the father's
   // sons), and the order in which it was put into that list.
   eList* listcell;
+  List* listof;
   long listseq;
   long serial = NextSerial();  // creation number
 

@@ -1,5 +1,6 @@
 #include "Pending.h"
 
+#include "Net_Class.h"
 #include "Tool_ExtVar.h"
 
 [[noreturn]] static void NotBuilt(const char* where) {
@@ -10,6 +11,7 @@ int zzparse() { NotBuilt("zzparse"); }
 
 void BuildNet() { NotBuilt("BuildNet"); }
 Net* NodeNet(int) { NotBuilt("MainNet"); }
+Type* Net::BuildType(int, yaccnode*) { NotBuilt("BuildType"); }
 
 void FullExpansion() { NotBuilt("FullExpansion"); }
 void HardNetInit(int) { NotBuilt("HardNetInit"); }
