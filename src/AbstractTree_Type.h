@@ -104,18 +104,18 @@ constexpr int kYaccTypes = 79;
 
 struct yaccnode {
   YaccType ytype;     // node kind
-  yaccnode* brother;  // next element of the list this node belongs to
   int line;           // lexer line count when the node was built
+  yaccnode* brother;  // next element of the list this node belongs to
   int file;           // lexer file number when the node was built (1 = main file)
+  // Creation number (from 1): the identity shown by the tree dump, so
+  // that the same input always gives the same dump.
+  int number;
   union {
     yaccnode* sons[5];  // inner nodes, filled from index 0
     int symbol;         // YIdent, YPType, YPragma, YBConst leaves
     int ivalue;         // YIConst leaves
   };
   Floating rvalue;  // YRConst leaves
-  // Creation number (from 1): the identity shown by the tree dump, so
-  // that the same input always gives the same dump.
-  long number;
   // On the head of a list built by AddList: its last element, so that
   // appending does not walk the list. Null elsewhere.
   yaccnode* last;

@@ -12,6 +12,6 @@ char* luxfiletable[kLuxFiles];
 int luxfilenumber;
 
 // Creation counter of tree nodes (the identities shown by YPrint).
-static long yaccnodecount;
+static int yaccnodecount;
 
 #endif

@@ -8,9 +8,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "AbstractTree_ExtVar.h"
 #include "MEMORY.h"
@@ -68,18 +65,23 @@ void LexInit() {
   carcour = GetChar(infile);
 }
 
-// Token texts are kept once each for the whole run, so that the parsers
-// may hold on to them without copying.
+// Token texts are copied into pages that are never given back, so that
+// the parsers may keep them on their value stacks without copying them
+// again. A text is at most kLexText - 1 characters, so it always fits in a
+// fresh page.
 void LexPutString(const char* text) {
-  static std::unordered_set<std::string_view>* texts = new std::unordered_set<std::string_view>;
-  std::string_view v(text);
-  auto it = texts->find(v);
-  if (it == texts->end()) {
-    char* copy = static_cast<char*>(MemAlloc(v.size() + 1));
-    std::memcpy(copy, text, v.size() + 1);
-    it = texts->insert(std::string_view(copy, v.size())).first;
+  static constexpr size_t kPage = size_t(1) << 16;
+  static char* page = nullptr;
+  static size_t left = 0;
+  size_t n = std::strlen(text) + 1;
+  if (n > left) {
+    page = static_cast<char*>(MemAlloc(kPage));
+    left = kPage;
   }
-  lexvalue = it->data();
+  std::memcpy(page, text, n);
+  lexvalue = page;
+  page += n;
+  left -= n;
 }
 
 void LexKorvalError(const char* message) {
@@ -97,24 +99,46 @@ static void Put(char* text, int& n, char c) {
   if (n < kLexText - 1) text[n++] = c;
 }
 
+struct LexKeyword {
+  const char* text;
+  int code;  // 0 for "include"
+};
+
+// The keywords, compared exactly (case included), grouped by first letter
+// so that a word is compared with a handful of them at most.
 static int Keyword(const char* word) {
-  static const std::unordered_map<std::string_view, int> keywords = {
-      {"and", LEX_AND},         {"assert", LEX_ASSERT},   {"at", LEX_AT},
-      {"bloc", LEX_BLOC},       {"bool", LEX_BOOL},       {"const", LEX_CONST},
-      {"current", LEX_CURRENT}, {"div", LEX_DIV},         {"else", LEX_ELSE},
-      {"from", LEX_FROM},       {"function", LEX_FUNCTION}, {"false", LEX_FALSE},
-      {"if", LEX_IF},           {"inside", LEX_INSIDE},   {"int", LEX_INT},
-      {"let", LEX_LET},         {"length", LEX_LENGTH},   {"mod", LEX_MOD},
-      {"near", LEX_NEAR},       {"node", LEX_NODE},       {"extern", LEX_EXTERN},
-      {"unsafe", LEX_UNSAFE},   {"not", LEX_NOT},         {"or", LEX_OR},
-      {"pre", LEX_PRE},         {"real", LEX_REAL},       {"returns", LEX_RETURNS},
-      {"step", LEX_STEP},       {"tel", LEX_TEL},         {"type", LEX_TYPE},
-      {"then", LEX_THEN},       {"true", LEX_TRUE},       {"var", LEX_VAR},
-      {"when", LEX_WHEN},       {"with", LEX_WITH},       {"xor", LEX_XOR},
-      {"equa", LEX_EQUA},       {"fby", LEX_FBY},         {"include", 0},
+  static const LexKeyword keywords[] = {
+      {"and", LEX_AND},         {"assert", LEX_ASSERT},     {"at", LEX_AT},
+      {"bloc", LEX_BLOC},       {"bool", LEX_BOOL},         {"const", LEX_CONST},
+      {"current", LEX_CURRENT}, {"div", LEX_DIV},           {"else", LEX_ELSE},
+      {"extern", LEX_EXTERN},   {"equa", LEX_EQUA},         {"from", LEX_FROM},
+      {"function", LEX_FUNCTION}, {"false", LEX_FALSE},     {"fby", LEX_FBY},
+      {"if", LEX_IF},           {"inside", LEX_INSIDE},     {"int", LEX_INT},
+      {"include", 0},           {"let", LEX_LET},           {"length", LEX_LENGTH},
+      {"mod", LEX_MOD},         {"near", LEX_NEAR},         {"node", LEX_NODE},
+      {"not", LEX_NOT},         {"or", LEX_OR},             {"pre", LEX_PRE},
+      {"real", LEX_REAL},       {"returns", LEX_RETURNS},   {"step", LEX_STEP},
+      {"tel", LEX_TEL},         {"type", LEX_TYPE},         {"then", LEX_THEN},
+      {"true", LEX_TRUE},       {"unsafe", LEX_UNSAFE},     {"var", LEX_VAR},
+      {"when", LEX_WHEN},       {"with", LEX_WITH},         {"xor", LEX_XOR},
   };
-  auto it = keywords.find(word);
-  return it == keywords.end() ? -1 : it->second;
+  constexpr int count = sizeof keywords / sizeof keywords[0];
+  // first[c - 'a'] .. first[c - 'a' + 1]: the keywords starting with c.
+  static int first[27];
+  static bool ready = false;
+  if (!ready) {
+    for (int c = 0; c <= 26; c++) {
+      int k = 0;
+      while (k < count && keywords[k].text[0] - 'a' < c) k++;
+      first[c] = k;
+    }
+    ready = true;
+  }
+  if (word[0] < 'a' || word[0] > 'z') return -1;
+  int c = word[0] - 'a';
+  for (int k = first[c]; k < first[c + 1]; k++)
+    if (std::strcmp(keywords[k].text, word) == 0) return keywords[k].code;
+  return -1;
 }
 
 // Digits, then a fraction and an exponent for a real (1. and 2e are real

@@ -669,7 +669,7 @@ static bool DeleteDeadSources(Wire* w, bool allowed) {
 void Wire::RemoveDst(Gate* g, int i) {
   // 1.
   if (g) {
-    if (i >= 0 && i < InSlots(g) && g->inputs[i] == this) {
+    if (i >= 0 && g->inputs[i] == this) {
       if (g->inel[i]) dsts->Remove(g->inel[i]);
       g->inputs[i] = nullptr;
       g->inel[i] = nullptr;
@@ -690,7 +690,7 @@ void Wire::RemoveDst(Gate* g, int i) {
 void Wire::RemoveSrc(Gate* g, int i) {
   // 1.
   if (g) {
-    if (i >= 0 && i < OutSlots(g) && g->outputs[i] == this) {
+    if (i >= 0 && g->outputs[i] == this) {
       if (g->outel[i]) srcs->Remove(g->outel[i]);
       g->outputs[i] = nullptr;
       g->outel[i] = nullptr;
@@ -1418,8 +1418,10 @@ int Net::FindProp(yaccnode* n) {
 Var* Net::FindClock(int isinput, yaccnode* n) {
   if (!n) return oneclock || isinput || !oldclock ? nullptr : UndefClock();
   if (n->ytype == YBConst) return nullptr;
+  // Only a variable can be a clock; any other name is refused as an
+  // undeclared clock would be.
   Item* it = GetItem(n->symbol);
-  if (!it) KorvalError(648, "Net::FindClock", "Please, always define a variable after its clock");
+  if (!it || !it->IsVar()) KorvalError(648, "Net::FindClock", "Please, always define a variable after its clock");
   return static_cast<Var*>(it);
 }
 

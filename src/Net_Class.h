@@ -36,6 +36,8 @@ class Call;
 class Wire;
 class Sorel;
 class WSorel;
+class TSort;
+class WTSort;
 struct NetIndex;
 
 // Item kinds (the values index the dump tables).
@@ -271,6 +273,10 @@ class Op : public Gate {
   Op(Net* fnet, int ytype, int inarity, int outarity, Wire** inputs, Wire** outputs);
   void Destroy();
 
+  // Net construction: the number of values the operator carries (checks
+  // expression lists, error 790).
+  int CheckTupleSize();
+
   // Lustre expression and dump (PrintNet.cpp).
   void LuxPrint();
   void LuxPrintSelect(Wire** inputs, int first, int count);
@@ -288,6 +294,9 @@ class Call : public Gate {
 
   Call(Net* fnet, Net* net, int inarity, int outarity, Wire** inputs, Wire** outputs);
   void Destroy();
+
+  // Net construction: every argument must be a single value.
+  int CheckTupleSize();
 
   // Lustre expression and dump (PrintNet.cpp).
   void LuxPrint();
@@ -400,6 +409,52 @@ class Net : public Item {
   // look-ups (GetItem, GetType, the constant getters).
   void IndexItem(Item* it);
 
+  // ---- Net construction (BuildNet.cpp) ----
+  // Declarations.
+  void BuildIdents(yaccnode* list);
+  void BuildVars(yaccnode* list, IOL mode);
+  void BuildVars1(yaccnode* list, IOL mode);
+  void BuildVars2(yaccnode* list, IOL mode);
+  void BuildTypes(yaccnode* list);
+  void BuildConsts(yaccnode* list);
+  void BuildPlacement(yaccnode* list);
+  void RemoveAliases1();
+  void SuppressAliasedTypeInit();
+  void SuppressAliasedType(Type* t);
+  void BuildSort(Type* top, Type* t, TSort* sort);
+  void DoSort(TSort* sort);
+  void BuildWireSort(Wire* top, Wire* w, WTSort* sort, int first);
+  void DoWireSort();
+  void DetectUndefinedConst();
+  // Expressions and equations.
+  Wire* BuildExp(yaccnode* e, int place);
+  void BuildLeftExp(yaccnode* left, Wire* w, int place);
+  void BuildAssertExp(yaccnode* e);
+  void BuildEqs(yaccnode* list);
+  void BuildBbox(yaccnode* coord);
+  void BuildCallIOs();
+  void DestroyTuplesInit();
+  void DestroyTuples(Wire* w);
+  void BuildGates();
+  void DestroyNamedConsts();
+  void RemoveAliases2();
+  void DestroyGlobals();
+
+  // ---- Static evaluation (Expand.cpp) ----
+  // The constant that is the element ts[0..tss) of w's value, or null.
+  Cte* GetValue(Wire* w, int* ts, int tss);
+  int EvalSegment(Wire* w, int& min, int& max, int& step);
+  Cte* EvalUnaryOp(Op* op, Cte* ct0, Wire*& w, int d);
+  Cte* EvalBinaryOp(Op* op, Cte* ct0, Cte* ct1, Wire*& w, int d);
+  Cte* EvalTernaryOp(Op* op, Cte* ct0, Cte* ct1, Cte* ct2, Wire*& w, int d);
+  Cte* ExtendGetValue(Op* op, int* ts, int tss, Cte* unused);
+  Cte* PipeGetValue(Op* op, int* ts, int tss);
+  Cte* StructGetValue(Op* op, int* ts, int tss);
+  Cte* SelectGetValue(Op* op, int* ts, int tss);
+  Cte* DeSelectGetValue(Op* op, int* ts, int tss);
+  Cte* PermutGetValue(Op* op, int* ts, int tss);
+  Cte* DeStructGetValue(Op* op, int* ts, int tss, Wire* w);
+
   // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
   void LuxPrint();
   void LuxPrintBis();
@@ -479,6 +534,12 @@ class Wire : public ArenaObject {
   int LocalIdf(Iter& ir, Var*& v) const;
   int NextIdf(Iter& ir, Ident*& v) const;
   int NextIdf(Iter& ir, Item*& v) const;
+
+  // Net construction: the number of values carried (tuple size).
+  int CheckTupleSize();
+  // The name of the equation this wire belongs to ("" when none); the
+  // text stays valid until the next call.
+  const char* WhichEq();
 
   // Lustre expression, left sides and dump (PrintNet.cpp).
   void LuxPrint();

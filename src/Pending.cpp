@@ -9,9 +9,6 @@
 
 int zzparse() { NotBuilt("zzparse"); }
 
-void BuildNet() { NotBuilt("BuildNet"); }
-Net* NodeNet(int) { NotBuilt("MainNet"); }
-Type* Net::BuildType(int, yaccnode*) { NotBuilt("BuildType"); }
 
 void FullExpansion() { NotBuilt("FullExpansion"); }
 void HardNetInit(int) { NotBuilt("HardNetInit"); }

@@ -11,10 +11,6 @@ struct yaccnode;
 // Placement grammar.
 int zzparse();
 
-// Nets.
-void BuildNet();
-Net* NodeNet(int symbol);
-
 // Passes and writers.
 void FullExpansion();
 void HardNetInit(int pam);

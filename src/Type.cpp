@@ -122,9 +122,17 @@ Type* Net::GetLocalType(Type* tp) {
     case ARRAY: {
       Type* e = GetLocalType(Element(tp));
       if (IsUndetermined(e)) return UnknownType();
-      int len = 0;
-      if (!ArrayLength(tp, len)) return UnknownType();
-      Wire* size = GetIConst(len)->generator;
+      // The length is evaluated in the net that owns the type. Folding the
+      // size expression there must not take with it the constants that
+      // the expression used (other nets may still copy them), so the
+      // deletion cascade is suspended meanwhile.
+      Wire* sw = SizeSource(tp->wsize);
+      int saved = recdel;
+      recdel = 0;
+      Cte* v = sw && tp->fnet ? tp->fnet->GetValue(sw, nullptr, 0) : nullptr;
+      recdel = saved;
+      if (!v) return UnknownType();
+      Wire* size = GetIConst(v->ival)->generator;
       return GetType(0, 0, 1, &e, size, ARRAY);
     }
     case STATIC: {
