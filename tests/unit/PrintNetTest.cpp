@@ -169,6 +169,38 @@ TEST_F(PrintNet, ExpandedNetsNameTheirClocksAndInstances) {
   EXPECT_NE(text.find("y = g ((pre (x when c)));"), std::string::npos) << text;
 }
 
+// Placement equations come after the value equations: "at" for absolute
+// and relative places, "near" for a preferred place.
+TEST_F(PrintNet, PlacementEquations) {
+  Net* f = root_->PutNet(Symbol("f"), 0, YNodeDecl, nullptr, nullptr, nullptr, 0);
+  Var* x = f->PutInput(Symbol("x"), nullptr, 0, Int(f));
+  Var* y = f->PutOutput(Symbol("y"), nullptr, 0, Int(f));
+  y->generator->Absorb(NewOp(f, YPre, {x->generator})->outputs[0]);
+  Wire* one = f->GetIConst(1)->generator;
+  Wire* two = f->GetIConst(2)->generator;
+  NewOp(f, YAbsCoord, {one, two}, x->position);
+  NewOp(f, YRelCoord, {x->position, two, one}, y->position);
+  Var* z = f->PutLocal(Symbol("z"), nullptr, 0, Int(f));
+  z->printag = 9;
+  z->generator->Absorb(NewOp(f, YNot, {x->generator})->outputs[0]);
+  NewOp(f, YPreCoord, {two, two}, z->position);
+
+  NewMetaMark();
+  f->LuxPrint();
+  std::string text = Text();
+  std::string body = text.substr(text.find("let\n"));
+  EXPECT_EQ(body,
+            "let\n"
+            "  y = (pre x);\n"
+            "  V9_z = (not x);\n"
+            "  x at (1, 2);\n"
+            "  y at (2, 1) from x;\n"
+            "  V9_z near (2, 2);\n"
+            "tel\n"
+            "\n")
+      << text;
+}
+
 // The dump walks the graph from the names of the net, each wire and gate
 // once; a constant's wire does not lead to its readers.
 TEST_F(PrintNet, DumpWalksFromNamesAndStopsAtConstants) {
