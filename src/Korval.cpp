@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AbstractTree_ExtVar.h"
 #include "Korval_ExtVar.h"
+#include "LexicalAnalysis.h"
 #include "Pending.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"

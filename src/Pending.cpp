@@ -6,17 +6,6 @@
   KorvalError(0, where, "not available in this version of korval");
 }
 
-FILE* infile;
-char curdir[1024];
-int lexerrors;
-yaccnode* yaccroot;
-yaccnode* zaccroot;
-int LuxFile(const char*) { return 1; }
-void LexInit() {}
-int yyparse() { NotBuilt("yyparse"); }
-int zzparse() { NotBuilt("zzparse"); }
-void YPrint(yaccnode*) { NotBuilt("YPrint"); }
-
 void BuildNet() { NotBuilt("BuildNet"); }
 Net* NodeNet(int) { NotBuilt("MainNet"); }
 void NewMetaMark() {}

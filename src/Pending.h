@@ -8,18 +8,6 @@
 class Net;
 struct yaccnode;
 
-// Front end.
-extern FILE* infile;
-extern char curdir[1024];
-extern int lexerrors;
-extern yaccnode* yaccroot;
-extern yaccnode* zaccroot;
-int LuxFile(const char* path);
-void LexInit();
-int yyparse();
-int zzparse();
-void YPrint(yaccnode* root);
-
 // Nets.
 void BuildNet();
 Net* NodeNet(int symbol);

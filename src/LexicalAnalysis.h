@@ -1,0 +1,106 @@
+// The scanner shared by the Lustre and placement grammars, with its
+// include stack and the reporter of syntax errors.
+#ifndef KORVAL_LEXICALANALYSIS_H
+#define KORVAL_LEXICALANALYSIS_H
+
+#include <cstdio>
+
+// Token codes returned by LexGet (besides 0 at the end of the input and
+// the code of any other single character). The grammars declare the same
+// numbers for their tokens.
+enum LexToken {
+  LEX_AND = 258,
+  LEX_ARROW = 259,
+  LEX_ASSERT = 260,
+  LEX_AT = 261,
+  LEX_BLOC = 262,
+  LEX_BOOL = 263,
+  LEX_CONST = 264,
+  LEX_CURRENT = 265,
+  LEX_DIV = 266,
+  LEX_ELSE = 267,
+  LEX_FROM = 268,
+  LEX_FUNCTION = 269,
+  LEX_FALSE = 270,
+  LEX_GTE = 271,
+  LEX_INTEGER = 272,
+  LEX_IDENT = 273,
+  LEX_IF = 274,
+  LEX_INSIDE = 275,
+  LEX_INT = 276,
+  LEX_LTE = 277,
+  LEX_LET = 278,
+  LEX_LENGTH = 279,
+  LEX_MOD = 280,
+  LEX_NEQ = 281,
+  LEX_NEAR = 282,
+  LEX_NODE = 283,
+  LEX_EXTERN = 284,
+  LEX_UNSAFE = 285,
+  LEX_NOT = 286,
+  LEX_OR = 287,
+  LEX_POWER = 288,
+  LEX_PRAGMA = 289,
+  LEX_PRE = 290,
+  LEX_REALNUM = 291,
+  LEX_REAL = 292,
+  LEX_RETURNS = 293,
+  LEX_STEP = 294,
+  LEX_TEL = 295,
+  LEX_TYPE = 296,
+  LEX_THEN = 297,
+  LEX_TRUE = 298,
+  LEX_DOTDOT = 299,
+  LEX_VAR = 300,
+  LEX_WHEN = 301,
+  LEX_WITH = 302,
+  LEX_XOR = 303,
+  LEX_IMPL = 304,
+  LEX_EQUA = 305,
+  LEX_FBY = 306,
+  LEX_DOTPERCENT = 307,
+};
+
+// Size of token texts (at most kLexText - 1 characters are kept; the rest
+// of a longer word, number or pragma is read and dropped) and of paths.
+constexpr int kLexText = 1024;
+// Deepest include nesting.
+constexpr int kInclude = 20;
+
+extern FILE* infile;            // stream being read
+extern char carcour;            // look-ahead character; 0 at end of file
+extern int lexcarcour;          // last value read from the stream (end of file: -1)
+extern char motcour[kLexText];  // text of the token being read
+extern char motmin[kLexText];   // lower-case copy of the word being read
+extern int lexline;             // newlines read so far in the current file
+extern int lexluxfile;          // file-table number of the current file (1 = main)
+extern int lexerrors;           // syntax errors reported
+extern int incli;               // include depth
+extern char inclc[kInclude];    // per level: look-ahead to resume with
+extern FILE* inclf[kInclude];   // per level: suspended stream
+extern int incln[kInclude];     // per level: suspended lexline
+extern int incfile[kInclude];   // per level: suspended lexluxfile
+extern char incdir[kInclude][kLexText];   // per level: suspended curdir
+extern char incpath[kInclude][kLexText];  // per level: suspended curfile
+extern char curfile[kLexText];  // path of the include file being read
+extern char curdir[kLexText];   // directory of relative include names ("" = working directory)
+
+// The text of the last token that has one (identifier, number, pragma,
+// "bool", "int", "real", "true", "false"). It stays valid for the whole
+// run, so a parser may keep it on its value stack: each parser's yylex
+// copies it into its own value slot after LexGet.
+extern const char* lexvalue;
+
+// Starts reading infile: line 0, first character in carcour.
+void LexInit();
+// The next token code.
+int LexGet();
+// Reads one character of f (0 at end of file), counting newlines.
+char GetChar(FILE* f);
+// Makes text the value of the current token.
+void LexPutString(const char* text);
+// Reports a syntax error at the current token and counts it; the run
+// goes on until the end of the parse.
+void LexKorvalError(const char* message);
+
+#endif
