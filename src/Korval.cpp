@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "AbstractTree_ExtVar.h"
+#include "BuildNet.h"
 #include "Korval_ExtVar.h"
+#include "Net_ExtVar.h"
 #include "LexicalAnalysis.h"
 #include "Pending.h"
 #include "Tool_ExtVar.h"
@@ -127,7 +129,10 @@ void MainOptions(int argc, char** argv) {
   }
 }
 
-void MainNet(const char* name) { mainnet = NodeNet(GetSymbol(name)); }
+void MainNet(const char* name) {
+  mainnet = rootnet->GetNet(GetSymbol(name), nullptr);
+  if (!mainnet) KorvalError(19, "MainNet", "can't find main node");
+}
 
 void OpenAliasFile() {
   std::snprintf(printbuf, sizeof printbuf, "%s.ali", mnode);

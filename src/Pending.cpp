@@ -1,14 +1,11 @@
 #include "Pending.h"
 
+#include "Net_Class.h"
 #include "Tool_ExtVar.h"
 
 [[noreturn]] static void NotBuilt(const char* where) {
   KorvalError(0, where, "not available in this version of korval");
 }
-
-void BuildNet() { NotBuilt("BuildNet"); }
-Net* NodeNet(int) { NotBuilt("MainNet"); }
-void NewMetaMark() {}
 
 void FullExpansion() { NotBuilt("FullExpansion"); }
 void HardNetInit(int) { NotBuilt("HardNetInit"); }

@@ -8,11 +8,6 @@
 class Net;
 struct yaccnode;
 
-// Nets.
-void BuildNet();
-Net* NodeNet(int symbol);
-void NewMetaMark();
-
 // Passes and writers.
 void FullExpansion();
 void HardNetInit(int pam);

@@ -1,0 +1,1125 @@
+// Net construction: from the syntax tree to one net per node.
+//
+// Phase 1 (declarations): the root net gets the global types and
+// constants and one son per node, bloc and function with its variables;
+// type and constant definitions are then ordered, checked for cycles and
+// their name placeholders resolved.
+// Phase 2 (gates): every equation of every node becomes operators and
+// calls joined by wires; calls are fitted to their callee, expression lists
+// are removed, named constants disappear and the root keeps only the
+// external types and constants.
+#include "BuildNet_Var.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "AbstractTree_ExtVar.h"
+#include "Korval_ExtVar.h"
+#include "Net_ExtVar.h"
+#include "Strings_ExtCte.h"
+#include "TSort_Class.h"
+#include "Tool_ExtVar.h"
+#include "Verif.h"
+#include "WTSort_Class.h"
+#include "symbols.h"
+
+// ---- Small helpers ---------------------------------------------------------
+
+static char* ArenaText(const char* s) {
+  size_t n = std::strlen(s);
+  char* t = static_cast<char*>(MemAlloc(n + 1));
+  std::memcpy(t, s, n + 1);
+  return t;
+}
+
+static Wire** WireArray(int n, Wire* const* from) {
+  Wire** a = NewWireArray(n);
+  for (int i = 0; i < n; i++) a[i] = from ? from[i] : nullptr;
+  return a;
+}
+
+// A new operator of net n reading the nin wires ins and driving nout new
+// wires (or the given outs); the arrays are copied.
+static Op* MakeOp(Net* n, int ytype, int nin, Wire* const* ins, int nout, Wire* const* outs) {
+  Wire** o = NewWireArray(nout > 0 ? nout : 1);
+  for (int i = 0; i < nout; i++) o[i] = outs ? outs[i] : new Wire(n);
+  return new Op(n, ytype, nin, nout, WireArray(nin, ins), o);
+}
+
+// The first operator driving w, or null.
+static Op* FirstOpSrc(Wire* w) {
+  Iter ir;
+  Op* o = nullptr;
+  w->SrcBegin(ir);
+  return w->OpSrc(ir, o) ? o : nullptr;
+}
+
+// The list operator that produces w, when the first operator driving w is
+// a YRightList.
+static Op* ListProducer(Wire* w) {
+  Op* o = w ? FirstOpSrc(w) : nullptr;
+  return o && o->ytype == YRightList ? o : nullptr;
+}
+
+// An arena copy of n types (a type adopts its subtypes array).
+static Type** TypeArray(int n, Type* const* from) {
+  Type** a = static_cast<Type**>(MemAlloc(sizeof(Type*) * (n > 0 ? n : 1)));
+  for (int i = 0; i < n; i++) a[i] = from[i];
+  return a;
+}
+
+static const char* KindName(int k) { return k >= 0 && k < kYaccTypes ? YACCTYPES[k] : "?"; }
+
+static Type* StaticOf(Net* n, Type* t) {
+  Type* sub[1] = {t};
+  return n->GetType(0, 0, 1, sub, nullptr, STATIC);
+}
+
+static Type* StaticInt(Net* n) { return StaticOf(n, n->GetType(0, 0, 0, nullptr, nullptr, INT)); }
+
+// The items of a list, copied so that the walk survives deletions.
+static std::vector<Item*> Snapshot(const List* l) {
+  std::vector<Item*> v;
+  Iter ir;
+  Item* it = nullptr;
+  if (Begin(l, ir))
+    while (Next(l, ir, it)) v.push_back(it);
+  return v;
+}
+
+// Removes from net n's types list every type for which drop holds.
+template <class F>
+static void DropTypes(Net* n, F drop) {
+  Iter ir;
+  Type* t = nullptr;
+  n->types->Begin(ir);
+  while (n->types->Next(ir, t))
+    if (drop(t)) n->types->Delete(ir);
+}
+
+// ---- Declarations -----------------------------------------------------------
+
+// Reads the pragma of a node for the netlist targets: "separate" marks a
+// node kept apart, and "opaque" followed by a target name makes the node
+// a function whose body is given outside the program for that target.
+static void ReadNodePragma(Net* son) {
+  const char* text = GetString(son->pragma);
+  std::vector<char> word(std::strlen(text) + 2);
+  int pos = 0;
+  int got = strgetw(pos, text, word.data(), word.size());
+  if (got && std::strcmp(word.data(), "separate") == 0) {
+    son->separate = 1;
+  } else if (!(got && std::strcmp(word.data(), "opaque") == 0)) {
+    while (got && std::strcmp(word.data(), "opaque") != 0) got = strgetw(pos, text, word.data(), word.size());
+  }
+  if (son->separate) return;
+  if (!strgetw(pos, text, word.data(), word.size())) return;
+  const char* w = word.data();
+  if ((std::strcmp(w, "lisp") == 0 && (perle0 || perle9)) || (std::strcmp(w, "C") == 0 && (simu || ccode)) ||
+      (std::strcmp(w, "model") == 0 && model))
+    son->ntype = FUNC;
+}
+
+// Declares a node, bloc or function: a son net with its inputs and outputs.
+static Net* DeclareNode(Net* n, yaccnode* decl, yaccnode* name, yaccnode* ins, yaccnode* outs,
+                        const char* where) {
+  int s = n->FindName(name);
+  if (n->GetNet(s, nullptr)) KorvalErrorS(15, where, "Node identifier declared twice", s, 0);
+  Net* son = n->PutNet(s, n->FindProp(name), decl->ytype, decl, nullptr, nullptr, 0);
+  son->BuildVars(ins, INPUT);
+  son->BuildVars(outs, OUTPUT);
+  return son;
+}
+
+void Net::BuildIdents(yaccnode* list) {
+  for (yaccnode* d = list; d; d = d->brother) {
+    switch (d->ytype) {
+      case YLusFile: BuildIdents(d->sons[0]); break;
+      case YCteDecl: BuildConsts(d->sons[0]); break;
+      case YTypeDecl: BuildTypes(d->sons[0]); break;
+      case YVarDecl: BuildVars(d->sons[0], LOCAL); break;
+      case YNodeDecl:
+      case YBlocDecl: {
+        yaccnode* h = d->sons[0];
+        Net* son = DeclareNode(this, d, h->sons[0], h->sons[1], h->sons[2], "BuildIdents");
+        if ((perle0 || perle9 || model) && son->pragma) ReadNodePragma(son);
+        son->BuildIdents(d->sons[1]);
+        break;
+      }
+      case YFuncDecl: DeclareNode(this, d, d->sons[0], d->sons[1], d->sons[2], "BuidIdents"); break;
+      default: KorvalError(11, "BuildIdents", "Mistake in abstract tree");
+    }
+  }
+}
+
+void Net::BuildVars(yaccnode* list, IOL mode) {
+  BuildVars1(list, mode);
+  BuildVars2(list, mode);
+}
+
+// Declares the names of one YVarDef with the given clock.
+static void DeclareVarDef(Net* n, yaccnode* def, IOL mode, Var* clock, int isconst) {
+  Type* t = n->FindType(def->sons[1]);
+  if (isconst) t = StaticOf(n, t);
+  for (yaccnode* name = def->sons[0]; name; name = name->brother)
+    n->PutVar(n->FindName(name), mode, clock, n->FindProp(name), t);
+}
+
+void Net::BuildVars1(yaccnode* list, IOL mode) {
+  for (yaccnode* e = list; e; e = e->brother) {
+    yaccnode* d = e->ytype == YConstVarDef ? e->sons[0] : e;
+    if (d->ytype != YVarDef) continue;
+    DeclareVarDef(this, d, mode, FindClock(mode == INPUT, nullptr), e->ytype == YConstVarDef);
+  }
+}
+
+void Net::BuildVars2(yaccnode* list, IOL mode) {
+  for (yaccnode* e = list; e; e = e->brother) {
+    yaccnode* d = e->ytype == YConstVarDef ? e->sons[0] : e;
+    if (d->ytype != YClockedVar) continue;
+    Var* clock = FindClock(mode == INPUT, d->sons[1]);
+    for (yaccnode* v = d->sons[0]; v; v = v->brother)
+      DeclareVarDef(this, v, mode, clock, e->ytype == YConstVarDef);
+  }
+}
+
+void Net::BuildTypes(yaccnode* list) {
+  for (yaccnode* d = list; d; d = d->brother) {
+    if (d->ytype == YTypeExt) {
+      for (yaccnode* name = d->sons[0]; name; name = name->brother)
+        GetType(name->symbol, 0, 0, nullptr, nullptr, EXT);
+    } else if (d->ytype == YTypeDef) {
+      BuildType(d->sons[0]->symbol, d->sons[1]);
+    }
+  }
+}
+
+Type* Net::BuildType(int s, yaccnode* t) {
+  switch (t->ytype) {
+    case YIdent: return GetType(s, t->symbol, 0, nullptr, nullptr, ALIAS);
+    case YPType: {
+      const char* name = GetString(t->symbol);
+      TType k;
+      if (std::strcmp(name, "bool") == 0) k = BOOL;
+      else if (std::strcmp(name, "int") == 0) k = INT;
+      else if (std::strcmp(name, "real") == 0) k = REAL;
+      else KorvalError(-1, "BuildType", "Syntax error");
+      return GetType(s, 0, 0, nullptr, nullptr, k);
+    }
+    case YExtend: {
+      Type* sub[1] = {BuildType(0, t->sons[0])};
+      Wire* size = BuildExp(t->sons[1], 0);
+      return GetType(s, 0, 1, sub, size, ARRAY);
+    }
+    case YStruct: {
+      std::vector<Type*> comps;
+      for (yaccnode* c = t->sons[0]; c; c = c->brother) comps.push_back(BuildType(0, c));
+      return GetType(s, 0, static_cast<int>(comps.size()), comps.data(), nullptr, STRUCT);
+    }
+    default: KorvalError(94, "BuildType", "Incorrect type construction");
+  }
+}
+
+void Net::BuildConsts(yaccnode* list) {
+  for (yaccnode* d = list; d; d = d->brother) {
+    if (d->ytype == YCteDef) {
+      // Every name of the definition gets its own copy of the value, so
+      // that each constant keeps a wire of its own.
+      for (yaccnode* name = d->sons[0]; name; name = name->brother) {
+        Type* type = StaticInt(this);
+        Wire* w = BuildExp(d->sons[1], 0);
+        PutConst(name->symbol, w, type, d->sons[1]);
+      }
+    } else if (d->ytype == YCteExt) {
+      int tname = d->sons[1]->symbol;
+      const char* text = GetString(tname);
+      if (std::strcmp(text, "int") == 0 || std::strcmp(text, "real") == 0 || std::strcmp(text, "bool") == 0)
+        GetType(tname, 0, 0, nullptr, nullptr, EXT);
+      Type* type = GetType(0, tname, 0, nullptr, nullptr, ALIAS);
+      for (yaccnode* name = d->sons[0]; name; name = name->brother) {
+        Cte* c = PutConst(name->symbol, nullptr, type, nullptr);
+        c->external = 1;
+      }
+    }
+  }
+}
+
+void Net::BuildPlacement(yaccnode* list) {
+  for (yaccnode* d = list; d; d = d->brother) {
+    if (d->ytype == YLuxFile) {
+      BuildPlacement(d->sons[0]);
+      continue;
+    }
+    if (d->ytype != YNodeDecl && d->ytype != YBlocDecl)
+      KorvalError(11, "BuildPlacement", "Mistake in abstract tree");
+    int s = FindName(d->sons[0]->sons[0]);
+    Net* n = GetNet(s, nullptr);
+    if (!n) {
+      KorvalWarning(873, "BuildPlacement",
+                    StrPrintf("Placement for the undeclared node %s ignored", GetString(s)).c_str());
+    } else if (n->pdef) {
+      KorvalError(893, "BuildPlacement", StrPrintf("node %s placement defined twice", GetString(s)).c_str());
+    } else if (n->ntype != FUNC && n->ntype != EXTBLOC) {
+      n->pdef = d;
+    }
+  }
+}
+
+// ---- Resolution of type and constant names ----------------------------------
+
+// The type named rsymbol, seen from net n: a declared type, with the chain
+// of synonyms followed. A name that is not a type is not declared as one.
+static Type* NamedType(Net* n, int rsymbol, const char* where) {
+  Item* it = n->GetItem(rsymbol);
+  if (!it || !it->IsType()) KorvalErrorS(982, where, "Type not declared", rsymbol, n->symbol);
+  Type* t = static_cast<Type*>(it);
+  while (t->ttype == PTR && t->subtypes && t->subtypes[0]) t = t->subtypes[0];
+  return t;
+}
+
+void Net::RemoveAliases1() {
+  if (this == rootnet) DoWireSort();
+  SuppressAliasedTypeInit();
+  DetectUndefinedConst();
+  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->RemoveAliases1();
+  if (this == rootnet) DropTypes(this, [](Type* t) { return t->ttype == PTR; });
+}
+
+void Net::DetectUndefinedConst() {
+  Iter ir;
+  Cte* c = nullptr;
+  consts->Begin(ir);
+  while (consts->Next(ir, c))
+    if (!c->defined) KorvalErrorS(982, "Net::DetectUndefinedConst", "constant not declared", c->symbol, symbol);
+}
+
+void Net::SuppressAliasedTypeInit() {
+  // 1. Resolve the placeholders inside the types; in the root, in the
+  //    order of their definitions.
+  if (this == rootnet) {
+    TSort sort(this);
+    for (Item* it : Snapshot(types)) {
+      Type* t = static_cast<Type*>(it);
+      if (t->ttype == ALIAS && t->symbol == 0) continue;
+      BuildSort(t, t, &sort);
+    }
+    DoSort(&sort);
+  } else {
+    Iter ir;
+    Type* t = nullptr;
+    types->Begin(ir);
+    while (types->Next(ir, t)) SuppressAliasedType(t);
+  }
+  // 2. Variables and constants declared with a type name.
+  auto resolve = [this](Ident* id) {
+    if (id->type && !IsUndetermined(id->type) && id->type->ttype == ALIAS)
+      id->type = GetLocalType(NamedType(this, id->type->rsymbol, "Net::SuppressAliasedTypeInit"));
+  };
+  for (ItemList* l : {inputs, outputs, locals, consts})
+    for (Item* it : Snapshot(l)) resolve(static_cast<Ident*>(it));
+  // 3. The placeholders themselves go.
+  DropTypes(this, [](Type* t) { return t->ttype == ALIAS; });
+}
+
+void Net::BuildSort(Type* top, Type* t, TSort* sort) {
+  switch (t->ttype) {
+    case STRUCT:
+      for (int i = 0; i < t->size; i++) BuildSort(top, t->subtypes[i], sort);
+      break;
+    case ARRAY:
+    case STATIC: BuildSort(top, t->subtypes[0], sort); break;
+    case ALIAS: {
+      Item* it = GetItem(t->rsymbol);
+      if (!it || !it->IsType()) KorvalErrorS(982, "Net::BuildSort", "Type not declared", t->rsymbol, symbol);
+      sort->AddDep(it, top);
+      break;
+    }
+    case BOOL: case INT: case REAL: case EXT: case LIST: case PTR: break;
+  }
+}
+
+// Writes the loop that keeps the sorter from finishing. The nodes that
+// only depend on the loop are pruned first, so that the walk along first
+// successors starts on the loop itself.
+template <class Node, class Elem, class GetNode>
+static void PruneSort(const std::vector<Elem*>& elems, GetNode node) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Elem* e : elems) {
+      Node* s = node(e);
+      if (!s) continue;
+      if (s->prednb > 0) {
+        Iter ir;
+        Node* succ = nullptr;
+        s->succs->Begin(ir);
+        while (s->succs->Next(ir, succ)) {
+          if (succ->succs->Empty()) {
+            s->succs->Delete(ir);
+            succ->prednb--;
+            changed = true;
+          }
+        }
+      } else {
+        node(e) = nullptr;  // the element leaves the sort
+        changed = true;
+      }
+    }
+  }
+}
+
+void Net::DoSort(TSort* sort) {
+  Item* e = nullptr;
+  while (sort->GetElem(e)) SuppressAliasedType(static_cast<Type*>(e));
+  if (sort->nbelem == 0) return;
+  ErrPrintf("\nLoop :\n");
+  std::vector<Item*> elems = Snapshot(types);
+  PruneSort<Sorel>(elems, [](Item* it) -> Sorel*& { return it->sorel; });
+  NewMark();
+  Item* t = nullptr;
+  for (Item* it : elems)
+    if (it->sorel) {
+      t = it;
+      break;
+    }
+  if (!t) KorvalError(748, "Net::DoSort", "Compiler Bug!");
+  std::string text;
+  while (!t->Marked(this)) {
+    text += StrPrintf("%s --> ", GetString(static_cast<Type*>(t)->symbol));
+    t->SetMark(this);
+    Sorel* s = t->sorel;
+    Iter ir;
+    Sorel* succ = nullptr;
+    if (!s || !s->succs->Begin(ir) || !s->succs->Next(ir, succ)) {
+      ErrPrintf("%s", text.c_str());
+      KorvalError(748, "Net::DoSort", "Compiler Bug!");
+    }
+    t = succ->element;
+  }
+  text += StrPrintf("%s\n", GetString(static_cast<Type*>(t)->symbol));
+  ErrPrintf("%s", text.c_str());
+  KorvalError(375, "Net::DoSort", "Loop in type definitions");
+}
+
+void Net::SuppressAliasedType(Type* t) {
+  switch (t->ttype) {
+    case STRUCT:
+    case ARRAY:
+    case STATIC: {
+      int n = t->ttype == STRUCT ? t->size : 1;
+      for (int i = 0; i < n; i++) {
+        Type* c = t->subtypes[i];
+        if (!c || IsUndetermined(c)) continue;
+        if (c->ttype == ALIAS)
+          t->subtypes[i] = GetLocalType(NamedType(this, c->rsymbol, "Net::SuppressAliasedType"));
+        else
+          SuppressAliasedType(c);
+      }
+      break;
+    }
+    case ALIAS: {
+      int s = t->symbol;
+      if (!s) break;
+      t->symbol = 0;
+      IndexItem(t);
+      Type* sub[1] = {GetLocalType(NamedType(this, t->rsymbol, "Net::SuppressAliasedType"))};
+      PutType(s, 0, 1, TypeArray(1, sub), nullptr, PTR);
+      break;
+    }
+    case BOOL: case INT: case REAL: case EXT: case LIST: case PTR: break;
+  }
+}
+
+// The first named constant (value not known) among the names of w.
+static Cte* NamedConstOf(Wire* w) {
+  Iter ir;
+  Cte* c = nullptr;
+  w->IdfBegin(ir);
+  while (w->CteIdf(ir, c))
+    if (!c->isset) return c;
+  return nullptr;
+}
+
+void Net::BuildWireSort(Wire* top, Wire* w, WTSort* sort, int first) {
+  if (!w) return;
+  if (!first && NamedConstOf(w)) {
+    sort->AddDep(w, top);
+    return;
+  }
+  Iter ir;
+  Gate* g = nullptr;
+  w->SrcBegin(ir);
+  while (w->GateSrc(ir, g))
+    for (int i = 0; i < g->inarity; i++) BuildWireSort(top, g->inputs[i], sort, 0);
+}
+
+// A constant defined as another constant's name shares that constant's
+// wire, so a chain of such definitions that comes back to its start has no
+// operator for the wire sort to see; it is found here by following the
+// names, and reported as a loop like the others.
+static void DetectAliasLoops(Net* root) {
+  enum { kFresh = 0, kOnPath = 1, kDone = 2 };
+  std::vector<Item*> all = Snapshot(root->consts);
+  for (Item* it : all) it->busy = kFresh;
+  auto next = [root](Cte* c) -> Cte* {
+    if (c->isset || !c->def || c->def->ytype != YIdent) return nullptr;
+    Item* n = root->GetItem(c->def->symbol);
+    return n && n->IsCte() && n->fnet == root ? static_cast<Cte*>(n) : nullptr;
+  };
+  for (Item* it : all) {
+    std::vector<Cte*> path;
+    Cte* c = static_cast<Cte*>(it);
+    while (c && c->busy == kFresh) {
+      c->busy = kOnPath;
+      path.push_back(c);
+      c = next(c);
+    }
+    if (c && c->busy == kOnPath) {
+      std::string text;
+      size_t k = 0;
+      while (path[k] != c) k++;
+      for (size_t i = k; i < path.size(); i++) text += StrPrintf("%s --> ", GetString(path[i]->symbol));
+      text += StrPrintf("%s --> ", GetString(c->symbol));
+      ErrPrintf("\nLoop :\n%s", text.c_str());
+      KorvalError(375, "Net::DoWireSort", "Loop in const definitions");
+    }
+    for (Cte* p : path) p->busy = kDone;
+  }
+  for (Item* it : all) it->busy = 0;
+}
+
+void Net::DoWireSort() {
+  DetectAliasLoops(this);
+  WTSort sort(this);
+  std::vector<Item*> all = Snapshot(consts);
+  for (Item* it : all) {
+    Wire* g = static_cast<Cte*>(it)->generator;
+    BuildWireSort(g, g, &sort, 1);
+  }
+  Wire* e = nullptr;
+  while (sort.GetElem(e)) {
+  }
+  if (sort.nbelem == 0) return;
+  ErrPrintf("\nLoop :\n");
+  std::vector<Wire*> gens;
+  for (Item* it : all)
+    if (Wire* g = static_cast<Cte*>(it)->generator) gens.push_back(g);
+  PruneSort<WSorel>(gens, [](Wire* w) -> WSorel*& { return w->sorel; });
+  NewMark();
+  Wire* w = nullptr;
+  for (Wire* g : gens)
+    if (g->sorel) {
+      w = g;
+      break;
+    }
+  if (!w) KorvalError(748, "Net::DoWireSort", "Compiler Bug!");
+  std::string text;
+  for (;;) {
+    Cte* c = NamedConstOf(w);
+    if (!c) {
+      ErrPrintf("%s", text.c_str());
+      KorvalError(748, "Net::DoWireSort", "Compiler Bug!");
+    }
+    text += StrPrintf("%s --> ", GetString(c->symbol));
+    if (w->Marked(this)) {
+      ErrPrintf("%s", text.c_str());
+      KorvalError(375, "Net::DoWireSort", "Loop in const definitions");
+    }
+    w->SetMark(this);
+    Iter ir;
+    WSorel* succ = nullptr;
+    if (!w->sorel || !w->sorel->succs->Begin(ir) || !w->sorel->succs->Next(ir, succ)) {
+      ErrPrintf("%s", text.c_str());
+      KorvalError(748, "Net::DoWireSort", "Compiler Bug!");
+    }
+    w = succ->element;
+  }
+}
+
+// ---- Expressions ------------------------------------------------------------
+
+// The wire of a name used in an expression (see BuildExp).
+static Wire* BuildIdentExp(Net* n, int s, int place) {
+  Item* it = n->GetItem(s);
+  if (!it) {
+    if (!identdef) KorvalErrorS(12, "BuildExp", "Identifier not declared", s, n->symbol);
+    // A forward reference: completed by the constant's definition, or
+    // refused at the end of the declarations when it never comes.
+    Cte* c = n->AddConst(s, StaticInt(n));
+    c->defined = 0;
+    return c->generator;
+  }
+  switch (it->itype) {
+    case VAR: {
+      Var* v = static_cast<Var*>(it);
+      bool isstatic = v->type && !IsUndetermined(v->type) && v->type->ttype == STATIC;
+      return place && !isstatic ? v->position : v->generator;
+    }
+    case CTE: {
+      Cte* g = static_cast<Cte*>(it);
+      if (g->fnet == n) return g->generator;
+      // A constant of an enclosing net: this net gets its own copy, with
+      // its own copy of the value expression.
+      Type* lt = n->GetLocalType(g->type);
+      if (g->def) {
+        Wire* w = n->BuildExp(g->def, place);
+        Cte* c = n->PutConst(s, nullptr, lt, g->def);
+        if (g->external) c->external = 1;
+        w->Absorb(c->generator);
+        return w;
+      }
+      Cte* c = n->PutConst(s, nullptr, lt, nullptr);
+      if (g->external) c->external = 1;
+      return c->generator;
+    }
+    case TYPE:
+      KorvalError(937, "BuildExp",
+                  StrPrintf("%s type used in an equation in node %s", GetString(s), GetString(n->symbol)).c_str());
+    case NET: case ASSERT: case CALL: case OP: break;
+  }
+  KorvalError(9999, "BuildExp", "Unclassified error");
+}
+
+static Wire* BuildCallExp(Net* n, yaccnode* e, int place) {
+  int s = e->sons[0]->symbol;
+  Net* callee = n->GetNet(s, nullptr);
+  if (!callee) KorvalErrorS(12, "BuildExp", "Node identifier not declared", s, n->symbol);
+  Wire* in[1] = {e->sons[1] ? n->BuildExp(e->sons[1], place) : n->pseudoin->generator};
+  Wire** outs = NewWireArray(1);
+  outs[0] = new Wire(n);
+  Call* c = new Call(n, callee, 1, 1, WireArray(1, in), outs);
+  n->calls->Append(c);
+  c->suffix = ArenaText(StrPrintf("_C%d", callee->order++).c_str());
+  return outs[0];
+}
+
+// The wires of the expressions of a list, in order.
+static void BuildList(Net* n, yaccnode* list, int place, std::vector<Wire*>& out) {
+  for (yaccnode* x = list; x; x = x->brother) out.push_back(n->BuildExp(x, place));
+}
+
+static Wire* OpOf(Net* n, int ytype, const std::vector<Wire*>& ins) {
+  return MakeOp(n, ytype, static_cast<int>(ins.size()), ins.data(), 1, nullptr)->outputs[0];
+}
+
+// The two offsets of a placement; a missing one is 0.
+static void CoordWires(Net* n, yaccnode* coord, std::vector<Wire*>& out) {
+  for (int i = 0; i < 2; i++)
+    out.push_back(coord ? n->BuildExp(coord->sons[i], 1) : n->GetIConst(0)->generator);
+}
+
+Wire* Net::BuildExp(yaccnode* e, int place) {
+  if (!e) return pseudoin->generator;
+  std::vector<Wire*> ins;
+  switch (e->ytype) {
+    case YIdent: return BuildIdentExp(this, e->symbol, place);
+    case YIConst: return GetIConst(e->ivalue)->generator;
+    case YRConst: return GetRConst(e->rvalue)->generator;
+    case YBConst: return GetBConst(std::strcmp(GetString(e->symbol), "true") == 0)->generator;
+    case YAbsPlace: return BuildExp(e->sons[0], place);
+    case YCall: return BuildCallExp(this, e, place);
+    case YNot: case YUMinus: case YInt: case YReel: case YLength:
+      ins.push_back(BuildExp(e->sons[0], place));
+      return OpOf(this, e->ytype, ins);
+    case YPre:
+    case YCurrent: {
+      ins.push_back(BuildExp(e->sons[0], place));
+      Op* o = MakeOp(this, e->ytype, 1, ins.data(), 1, nullptr);
+      std::string sfx = e->ytype == YPre ? StrPrintf("_C%d", porder++) : StrPrintf("%d", corder++);
+      o->suffix = ArenaText(sfx.c_str());
+      return o->outputs[0];
+    }
+    case YExtend: case YArrow: case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual:
+    case YLT: case YLTE: case YGT: case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus:
+    case YSlash: case YPipe: case YPower: case YImp:
+      ins.push_back(BuildExp(e->sons[0], place));
+      ins.push_back(BuildExp(e->sons[1], place));
+      return OpOf(this, e->ytype, ins);
+    case YCond: case YWith:
+      for (int i = 0; i < 3; i++) ins.push_back(BuildExp(e->sons[i], place));
+      return OpOf(this, e->ytype, ins);
+    case YEnum:
+      ins.push_back(BuildExp(e->sons[0], place));
+      ins.push_back(BuildExp(e->sons[1], place));
+      ins.push_back(e->sons[2] ? BuildExp(e->sons[2], place) : GetIConst(1)->generator);
+      return OpOf(this, YEnum, ins);
+    case YSelect: case YPermut:
+      ins.push_back(BuildExp(e->sons[0], place));
+      BuildList(this, e->sons[1], place, ins);
+      return OpOf(this, e->ytype, ins);
+    case YStruct:
+      BuildList(this, e->sons[0], place, ins);
+      return OpOf(this, YStruct, ins);
+    case YRightList:
+      BuildList(this, e->sons[0], place, ins);
+      if (ins.size() == 1) return ins[0];
+      return OpOf(this, YRightList, ins);
+    case YOnlyOne: case YExactOne:
+      BuildList(this, e->sons[0] ? e->sons[0]->sons[0] : nullptr, place, ins);
+      return OpOf(this, e->ytype, ins);
+    case Coord:
+      ins.push_back(BuildExp(e->sons[0], place));
+      ins.push_back(BuildExp(e->sons[1], place));
+      return OpOf(this, YAbsCoord, ins);
+    case YRelPlace:
+      ins.push_back(BuildExp(e->sons[1], place));
+      CoordWires(this, e->sons[0], ins);
+      return OpOf(this, YRelCoord, ins);
+    default: break;
+  }
+  ErrPrintf("%s", KindName(e->ytype));
+  KorvalError(15, "BuildExp", "Incorrect expression");
+}
+
+// ---- Equations --------------------------------------------------------------
+
+void Net::BuildLeftExp(yaccnode* left, Wire* w, int place) {
+  if (!left) {
+    pseudoout->generator->Absorb(w);
+    return;
+  }
+  switch (left->ytype) {
+    case YIdent: {
+      Item* it = GetItem(left->symbol);
+      if (!it) KorvalErrorS(12, "BuildEq", "Identifier not declared", left->symbol, symbol);
+      if (!it->IsVar()) KorvalError(13, "BuildEq", "Only variables can be defined by an equation");
+      Var* v = static_cast<Var*>(it);
+      (place ? v->position : v->generator)->Absorb(w);
+      return;
+    }
+    case YLeftList:
+    case YStruct: {
+      yaccnode* first = left->sons[0];
+      if (left->ytype == YLeftList && first && !first->brother) {
+        BuildLeftExp(first, w, place);
+        return;
+      }
+      int n = 0;
+      for (yaccnode* x = first; x; x = x->brother) n++;
+      Wire* in[1] = {w};
+      Op* o = MakeOp(this, left->ytype == YLeftList ? YLeftList : YDeStruct, 1, in, n, nullptr);
+      std::vector<Wire*> outs(o->outputs, o->outputs + n);
+      int i = 0;
+      for (yaccnode* x = first; x; x = x->brother) BuildLeftExp(x, outs[i++], place);
+      return;
+    }
+    case YSelect: {
+      std::vector<Wire*> ins{w};
+      BuildList(this, left->sons[1], place, ins);
+      Wire* out = OpOf(this, YDeSelect, ins);
+      BuildLeftExp(left->sons[0], out, place);
+      return;
+    }
+    default: break;
+  }
+  ErrPrintf("%s", KindName(left->ytype));
+  KorvalError(20, "BuildLeftExp", "Wrong LHS in equation");
+}
+
+void Net::BuildAssertExp(yaccnode* e) { PutAssert(BuildExp(e, 0)); }
+
+void Net::BuildEqs(yaccnode* list) {
+  for (yaccnode* q = list; q; q = q->brother) {
+    switch (q->ytype) {
+      case YEquation: BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 0), 0); break;
+      case YAssert: BuildAssertExp(q->sons[0]); break;
+      case YPlaceEquation: BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 1), 1); break;
+      case YPrePlaceEquation: {
+        std::vector<Wire*> ins;
+        CoordWires(this, q->sons[1], ins);
+        BuildLeftExp(q->sons[0], OpOf(this, YPreCoord, ins), 1);
+        break;
+      }
+      default: break;
+    }
+  }
+  Iter ir;
+  Call* c = nullptr;
+  calls->Begin(ir);
+  while (calls->Next(ir, c)) c->net->order = 0;
+}
+
+void Net::BuildBbox(yaccnode* coord) {
+  if (!coord) return;
+  bbox = BuildExp(coord->sons[0], 0);
+  bboy = BuildExp(coord->sons[1], 0);
+  bbox->idfs->Append(this);
+  bboy->idfs->Append(this);
+}
+
+void Net::BuildCallIOs() {
+  for (Item* it : Snapshot(calls)) {
+    Call* c = static_cast<Call*>(it);
+    Net* d = c->net;
+    int n = d->outputs->Length();
+    if (n > 1) {
+      std::vector<Wire*> w(n);
+      for (Wire*& x : w) x = new Wire(this);
+      MakeOp(this, YRightList, n, w.data(), c->outarity, c->outputs);
+      c->ChangeOutputs(n, WireArray(n, w.data()));
+    } else if (n == 0) {
+      c->outarity = 0;
+    }
+    int m = d->inputs->Length();
+    if (m > 1) {
+      std::vector<Wire*> w(m);
+      for (Wire*& x : w) x = new Wire(this);
+      MakeOp(this, YLeftList, c->inarity, c->inputs, m, w.data());
+      c->ChangeInputs(m, WireArray(m, w.data()));
+    } else if (m == 0) {
+      c->inarity = 0;
+    }
+  }
+}
+
+// ---- Tuple sizes --------------------------------------------------------------
+
+static const char kListMessage[] = "Incorrect Expression list in equation of %s in node %s";
+
+[[noreturn]] static void ListError(const char* where, Gate* g) {
+  EqError(790, where, kListMessage, g->outputs[0], g->fnet);
+}
+
+int Wire::CheckTupleSize() {
+  if (Marked(fnet)) return listsize;
+  SetMark(fnet);
+  listsize = 1;
+  Iter ir;
+  Op* o = nullptr;
+  SrcBegin(ir);
+  while (OpSrc(ir, o)) {
+    listsize = o->CheckTupleSize();
+    if (!idfs->Empty() && listsize != 1) EqError(790, "Wire::CheckTupleSize", kListMessage, this, fnet);
+  }
+  Call* c = nullptr;
+  SrcBegin(ir);
+  while (CallSrc(ir, c)) listsize = c->CheckTupleSize();
+  return listsize;
+}
+
+int Call::CheckTupleSize() {
+  if (Marked(fnet)) return 1;
+  SetMark(fnet);
+  int n = inarity > 0 ? inarity : 1;
+  for (int i = 0; i < n; i++)
+    if (inputs[i] && inputs[i]->CheckTupleSize() != 1) ListError("Call::CheckTupleSize", this);
+  return 1;
+}
+
+int Op::CheckTupleSize() {
+  if (Marked(fnet)) return 1;
+  SetMark(fnet);
+  if (ytype < YExtend || ytype > YExactOne) KorvalError(628, "Op::CheckTupleSize", "Unknown Operator");
+  auto size = [this](int i) { return inputs[i] ? inputs[i]->CheckTupleSize() : 1; };
+  auto all_single = [&]() {
+    for (int i = 0; i < inarity; i++)
+      if (size(i) != 1) ListError("Op::CheckTupleSize", this);
+    return 1;
+  };
+  switch (ytype) {
+    case YPre: case YCurrent: return size(0);
+    case YWhen:
+      if (size(1) != 1) ListError("Op::CheckTupleSize", this);
+      return size(0);
+    case YArrow: case YPipe:
+      if (size(0) != size(1)) ListError("Op::CheckTupleSize", this);
+      return size(1);
+    case YCond: case YWith:
+      if (size(0) != 1) ListError("Op:CheckTupleSize", this);
+      if (size(1) != size(2)) ListError("Op::CheckTupleSize", this);
+      return size(1);
+    case YRightList: {
+      int sum = 0;
+      for (int i = 0; i < inarity; i++) sum += size(i);
+      return sum;
+    }
+    case YLeftList: {
+      int sum = 0;
+      for (int i = 0; i < inarity; i++) {
+        sum += size(i);
+        if (sum != outarity) ListError("Op::CheckTupleSize", this);
+      }
+      return 1;
+    }
+    case YAbsCoord: case YPreCoord: return 1;
+    case YExtend: case YStruct: case YEnum: case YOnlyOne: case YSelect: case YPermut:
+    case YNot: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE: case YGT:
+    case YGTE: case YUMinus: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YDeStruct:
+    case YDeSelect: case YRelCoord: case YInt: case YReel: case YSlash: case YPower: case YLength: case YImp:
+    case YExactOne:
+      return all_single();
+    default: break;
+  }
+  KorvalError(628, "Op::CheckTupleSize", "Unknown Operator");
+}
+
+// ---- Removal of expression lists ----------------------------------------------
+
+// k new wires of net n, marked as visited by the current walk.
+static std::vector<Wire*> MarkedWires(Net* n, int k) {
+  std::vector<Wire*> w(k);
+  for (Wire*& x : w) {
+    x = new Wire(n);
+    x->SetMark(n);
+  }
+  return w;
+}
+
+// Deletes the given wires and gates with the deletion cascade suspended.
+static void DeleteQuietly(std::initializer_list<Wire*> wires, std::initializer_list<Gate*> gates) {
+  int saved = recdel;
+  recdel = 0;
+  for (Wire* w : wires)
+    if (w && w->alive) w->Delete();
+  for (Gate* g : gates)
+    if (g && g->alive) g->Delete();
+  recdel = saved;
+}
+
+// The list R producing operand in0 of o, and, for a binary use, the list
+// R2 producing operand in1; lists that do not match are refused here
+// rather than read past their ends.
+static Op* MatchingList(Op* o, Op* r1, int in1) {
+  Op* r2 = ListProducer(o->inputs[in1]);
+  if (!r2 || r2->inarity != r1->inarity) ListError("Op::CheckTupleSize", o);
+  return r2;
+}
+
+// Rewrites one operator o among the drivers of w (DestroyTuples, step 3).
+// New list operators that drive w are queued; stop is set when w has been
+// merged into another wire.
+static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, bool& stop) {
+  switch (o->ytype) {
+    case YPre: case YCurrent: case YWhen: case YArrow: case YPipe: case YCond: case YWith: {
+      // An operator over lists becomes a list of operators:
+      //   pre (a, b)  ==>  (pre a, pre b)
+      bool cond = o->ytype == YCond || o->ytype == YWith;
+      bool binary = o->ytype == YArrow || o->ytype == YPipe;
+      int first = cond ? 1 : 0;
+      Op* r1 = ListProducer(o->inputs[first]);
+      if (!r1) {
+        if (binary && ListProducer(o->inputs[1])) ListError("Op::CheckTupleSize", o);
+        if (cond && ListProducer(o->inputs[2])) ListError("Op::CheckTupleSize", o);
+        return;
+      }
+      Op* r2 = binary || cond ? MatchingList(o, r1, first + 1) : nullptr;
+      int k = r1->inarity;
+      Wire* out = o->outputs[0];
+      std::vector<Wire*> nw = MarkedWires(n, k);
+      Wire* outs[1] = {out};
+      out->SetMark(n);
+      queue.push_back(MakeOp(n, YRightList, k, nw.data(), 1, outs));
+      for (int i = 0; i < k; i++) {
+        std::vector<Wire*> ins;
+        if (cond) ins = {o->inputs[0], r1->inputs[i], r2->inputs[i]};
+        else if (binary) ins = {r1->inputs[i], r2->inputs[i]};
+        else {
+          ins.push_back(r1->inputs[i]);
+          for (int j = 1; j < o->inarity; j++) ins.push_back(o->inputs[j]);
+        }
+        Wire* res[1] = {nw[i]};
+        Op* e = MakeOp(n, o->ytype, static_cast<int>(ins.size()), ins.data(), 1, res);
+        if (o->ytype == YPre) e->suffix = ArenaText(StrPrintf("_C%d", n->porder++).c_str());
+        if (o->ytype == YCurrent) e->suffix = ArenaText(StrPrintf("%d", n->corder++).c_str());
+      }
+      DeleteQuietly({r1->outputs[0], r2 ? r2->outputs[0] : nullptr}, {r1, r2, o});
+      return;
+    }
+    case YStruct:
+    case YRightList: {
+      // Lists inside a structure or a list are flattened:
+      //   ((a, b), c)  ==>  (a, b, c)
+      for (int i = 0; i < o->inarity; i++) {
+        Op* r = ListProducer(o->inputs[i]);
+        if (!r) continue;
+        int k = r->inarity;
+        Wire** parts = WireArray(k, r->inputs);
+        if (o->ytype == YRightList) {
+          int saved = recdel;
+          recdel = 0;
+          o->ExpandInput(o->inputs[i], parts, k);
+          recdel = saved;
+          if (r->alive) r->Delete();
+        } else {
+          o->ExpandInput(o->inputs[i], parts, k);
+        }
+        i += k - 1;
+      }
+      return;
+    }
+    case YLeftList: {
+      // A list on the left takes the parts of the list on the right:
+      //   (x, y) = (a, b)  ==>  x = a; y = b
+      int next = 0;
+      std::vector<Wire*> outs(o->outputs, o->outputs + o->outarity);
+      std::vector<Wire*> ins(o->inputs, o->inputs + o->inarity);
+      auto take = [&](Wire* src) {
+        if (next >= static_cast<int>(outs.size())) ListError("Op::CheckTupleSize", o);
+        Wire* target = outs[next++];
+        if (target == w) stop = true;
+        src->Absorb(target);
+        src->SetMark(n);
+      };
+      for (Wire* x : ins) {
+        if (!x) continue;
+        Op* r = ListProducer(x);
+        if (r) {
+          std::vector<Wire*> parts(r->inputs, r->inputs + r->inarity);
+          if (next + static_cast<int>(parts.size()) > static_cast<int>(outs.size()))
+            ListError("Op::CheckTupleSize", o);
+          for (Wire* p : parts) take(p);
+          DeleteQuietly({}, {r});
+        } else {
+          take(x);
+        }
+      }
+      if (next != static_cast<int>(outs.size())) ListError("Op::CheckTupleSize", o);
+      DeleteQuietly({}, {o});
+      return;
+    }
+    default: return;
+  }
+}
+
+void Net::DestroyTuples(Wire* w) {
+  if (!w || w->Marked(this)) return;
+  w->SetMark(this);
+  // 1. Rewrite the operands first.
+  bool visited = false;
+  for (Item* it : Snapshot(w->srcs)) {
+    Gate* g = static_cast<Gate*>(it);
+    if (!g->alive || g->busy) continue;
+    g->busy = 1;
+    visited = true;
+    for (int i = 0; i < g->inarity; i++)
+      if (g->alive && g->inputs[i]) DestroyTuples(g->inputs[i]);
+  }
+  if (!visited) return;
+  // 2. Then the operators that drive w.
+  std::vector<Op*> queue;
+  {
+    Iter ir;
+    Op* o = nullptr;
+    w->SrcBegin(ir);
+    while (w->OpSrc(ir, o)) queue.push_back(o);
+  }
+  bool stop = false;
+  for (size_t i = 0; i < queue.size() && !stop && w->alive; i++) {
+    Op* o = queue[i];
+    if (!o->alive) continue;
+    o->busy = 0;
+    DestroyTuplesOp(this, w, o, queue, stop);
+  }
+}
+
+void Net::DestroyTuplesInit() {
+  std::vector<Wire*> roots;
+  auto gens = [&roots](ItemList* l) {
+    for (Item* it : Snapshot(l)) roots.push_back(static_cast<Ident*>(it)->generator);
+  };
+  auto positions = [&roots](ItemList* l) {
+    for (Item* it : Snapshot(l)) roots.push_back(static_cast<Var*>(it)->position);
+  };
+  if (verif) {
+    NewMark();
+    gens(outputs);
+    roots.push_back(pseudoout->generator);
+    gens(locals);
+    gens(asserts);
+    positions(outputs);
+    positions(locals);
+    for (Wire* w : roots)
+      if (w) w->CheckTupleSize();
+    roots.clear();
+  }
+  NewMark();
+  roots.push_back(pseudoout->generator);
+  gens(outputs);
+  gens(locals);
+  gens(asserts);
+  positions(outputs);
+  positions(locals);
+  for (Wire* w : roots)
+    if (w && w->alive) DestroyTuples(w);
+}
+
+// ---- Per-net driver and the removal of named constants --------------------------
+
+void Net::BuildGates() {
+  if (this != rootnet && ntype != FUNC && ntype != EXTBLOC) {
+    BuildEqs(def->sons[2]);
+    if (pdef) BuildEqs(pdef->sons[2]);
+    BuildBbox(def->sons[0]->sons[3]);
+    BuildCallIOs();
+    DestroyTuplesInit();
+  }
+  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->BuildGates();
+}
+
+void Net::DestroyNamedConsts() {
+  for (Item* it : Snapshot(consts)) {
+    Cte* c = static_cast<Cte*>(it);
+    if (!c->alive || !c->symbol) continue;
+    if (!c->external) {
+      c->Delete();
+      continue;
+    }
+    Type* t = c->type;
+    if (!t || IsUndetermined(t) || t->ttype != EXT)
+      KorvalError(749, "Net::DestroyNamedConsts",
+                  StrPrintf("Incorrect type for external constant : %s", GetString(c->symbol)).c_str());
+  }
+}
+
+void Net::RemoveAliases2() {
+  DestroyNamedConsts();
+  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->RemoveAliases2();
+}
+
+void Net::DestroyGlobals() {
+  for (Item* it : Snapshot(types)) {
+    Type* t = static_cast<Type*>(it);
+    if (t->ttype == EXT || !t->alive) continue;
+    t->fnet = nullptr;
+    t->Delete();
+  }
+  DropTypes(this, [](Type* t) { return t->ttype != EXT; });
+  if (!types->Empty()) {
+    exttypes = types;
+    types = new ItemList;
+  }
+  for (Item* it : Snapshot(consts)) {
+    Cte* c = static_cast<Cte*>(it);
+    if (!c->alive || !c->isset) continue;
+    c->fnet = nullptr;
+    c->Delete();
+  }
+  // (teardowns remove the deleted items from the list; any left over go too)
+  Iter ir;
+  Cte* c = nullptr;
+  consts->Begin(ir);
+  while (consts->Next(ir, c))
+    if (!c->alive || c->isset) consts->Delete(ir);
+  if (!consts->Empty()) {
+    extconsts = consts;
+    consts = new ItemList;
+  }
+}
+
+// ---- The driver ----------------------------------------------------------------
+
+Net* BuildNet() {
+  Net* root = new Net(nullptr, 0, yaccroot, 0, 0, NODE, nullptr, nullptr, 0);
+  inteqbool = verif ? 0 : 1;
+  rootnet = root;
+  identdef = 1;
+  root->BuildIdents(yaccroot);
+  root->BuildPlacement(zaccroot);
+  identdef = 0;
+  root->RemoveAliases1();
+  root->BuildGates();
+  root->RemoveAliases2();
+  root->DestroyGlobals();
+  return root;
+}

@@ -1,0 +1,1466 @@
+// The net model and its editing primitives: constructors and teardowns,
+// marks, declarations, shared types and literals, look-ups, connecting and
+// re-connecting gates, merging wires, the deletion cascade and the removal
+// of the nets that the main node does not use.
+//
+// Look-ups go through hashed indexes (NetIndex) whose answers are checked
+// against the items themselves, so they give what a search of the lists in
+// list order would give; an item is removed from its net's list through the
+// cell stored when it was put there.
+#include "Net_Var.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "AbstractTree_Type.h"
+#include "Korval_ExtVar.h"
+#include "Net_ExtVar.h"
+#include "Tool_ExtVar.h"
+#include "symbols.h"
+
+// ---- Helpers ---------------------------------------------------------------
+
+Var* StartClock() { return oneclock ? nullptr : UndefClock(); }
+
+Wire** NewWireArray(int n) { return static_cast<Wire**>(MemAlloc(sizeof(Wire*) * (n > 0 ? n : 1))); }
+
+static eList** NewCellArray(int n) {
+  return static_cast<eList**>(MemAlloc(sizeof(eList*) * (n > 0 ? n : 1)));
+}
+
+// A gate always has at least one slot on each side (the pseudo slot).
+static int InSlots(const Gate* g) { return g->inarity > 0 ? g->inarity : 1; }
+static int OutSlots(const Gate* g) { return g->outarity > 0 ? g->outarity : 1; }
+
+static long listcounter = 0;
+
+// Puts it at the end of l and records the cell for a constant-time removal.
+static void AppendListed(List* l, Item* it) {
+  it->listcell = l->Append(it);
+  it->listof = l;
+  it->listseq = ++listcounter;
+}
+
+// Removes it from l: through its stored cell when that cell still records
+// it in l, else the first entry equal to it.
+static void RemoveListed(List* l, Item* it) {
+  if (!l) return;
+  eList* c = it->listcell;
+  if (c && it->listof == l && c->pval == it && (c->prev ? c->prev->next == c : l->first == c) &&
+      (c->next ? c->next->prev == c : l->last == c)) {
+    l->Remove(c);
+  } else {
+    for (eList* e = l->first; e; e = e->next)
+      if (e->pval == it) {
+        l->Remove(e);
+        break;
+      }
+  }
+  it->listcell = nullptr;
+  it->listof = nullptr;
+}
+
+// Moves the cells of l into a fresh list, leaving l empty.
+static void TakeCells(List* l, List& into) {
+  into.first = l->first;
+  into.last = l->last;
+  l->first = l->last = nullptr;
+}
+
+static std::vector<Item*> Snapshot(const List* l) {
+  std::vector<Item*> v;
+  if (l)
+    for (eList* e = l->first; e; e = e->next) v.push_back(static_cast<Item*>(e->pval));
+  return v;
+}
+
+static int BaseKind(const Type* t) {
+  if (!t || IsUndetermined(t) || t->ttype != STATIC || t->size < 1 || !t->subtypes[0] ||
+      IsUndetermined(t->subtypes[0]))
+    return -1;
+  return t->subtypes[0]->ttype;
+}
+
+// ---- Indexes -----------------------------------------------------------------
+
+struct NetIndex {
+  // By symbol, in the order the items were put into the lists.
+  std::unordered_map<int, std::vector<Item*>> vars[3];  // inputs, outputs, locals
+  std::unordered_map<int, std::vector<Item*>> consts;
+  std::unordered_map<int, std::vector<Item*>> types;
+  std::unordered_map<int, std::vector<Item*>> sons;
+  // Types by description, constants by value.
+  std::unordered_map<uint64_t, std::vector<Item*>> typedesc;
+  std::unordered_map<uint64_t, std::vector<Item*>> values;
+};
+
+static uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h;
+}
+static uint64_t P(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// The hash of a type description; only the fields that GetType compares.
+static uint64_t TypeKey(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize,
+                        TType ttype) {
+  uint64_t h = Mix(0, ttype);
+  switch (ttype) {
+    case STRUCT:
+      h = Mix(h, size);
+      for (int i = 0; i < size; i++) h = Mix(h, P(subtypes[i]));
+      break;
+    case ARRAY: h = Mix(Mix(h, P(wsize)), P(size > 0 ? subtypes[0] : nullptr)); break;
+    case STATIC: h = Mix(h, P(size > 0 ? subtypes[0] : nullptr)); break;
+    case EXT: h = Mix(h, symbol); break;
+    case ALIAS: h = Mix(h, rsymbol); break;
+    case BOOL: case INT: case REAL: case LIST: case PTR: break;
+  }
+  return h;
+}
+
+static bool Indexable(TType t) { return t != LIST && t != PTR; }
+
+static uint64_t ValueKey(int kind, int bval, int ival, Floating rval) {
+  uint64_t h = Mix(1, kind);
+  if (kind == INT) return Mix(h, static_cast<uint32_t>(ival));
+  if (kind == BOOL) return Mix(h, static_cast<uint32_t>(bval));
+  if (rval == 0) rval = 0;  // one key for 0.0 and -0.0
+  uint64_t bits;
+  std::memcpy(&bits, &rval, sizeof bits);
+  return Mix(h, bits);
+}
+
+static NetIndex* Idx(Net* n) {
+  if (!n->index) n->index = new NetIndex;
+  return n->index;
+}
+
+// Drops dead entries at the front so that names reused by many deleted
+// items do not slow the look-ups down.
+static void Prune(std::vector<Item*>& v) {
+  size_t k = 0;
+  while (k < v.size() && !v[k]->alive) k++;
+  if (k) v.erase(v.begin(), v.begin() + k);
+}
+
+void Net::IndexItem(Item* it) {
+  if (!it || !alive) return;
+  NetIndex* x = Idx(this);
+  switch (it->itype) {
+    case VAR: {
+      Var* v = static_cast<Var*>(it);
+      if (v->mode <= LOCAL && v->symbol) x->vars[v->mode][v->symbol].push_back(v);
+      break;
+    }
+    case CTE: {
+      Cte* c = static_cast<Cte*>(it);
+      if (c->symbol) x->consts[c->symbol].push_back(c);
+      int k = BaseKind(c->type);
+      if (c->isset && (k == BOOL || k == INT || k == REAL))
+        x->values[ValueKey(k, c->bval, c->ival, c->rval)].push_back(c);
+      break;
+    }
+    case TYPE: {
+      Type* t = static_cast<Type*>(it);
+      if (t->symbol) x->types[t->symbol].push_back(t);
+      if (Indexable(t->ttype))
+        x->typedesc[TypeKey(t->symbol, t->rsymbol, t->size, t->subtypes, t->wsize, t->ttype)]
+            .push_back(t);
+      break;
+    }
+    case NET: {
+      Net* n = static_cast<Net*>(it);
+      if (n->father == this && n->symbol) x->sons[n->symbol].push_back(n);
+      break;
+    }
+    case ASSERT: case CALL: case OP: break;
+  }
+}
+
+// ---- Item ------------------------------------------------------------------
+
+Item::Item(Net* fnet, IType itype) : itype(itype), fnet(fnet), alive(1) {}
+
+void Item::Delete() {
+  if (!alive) return;
+  switch (itype) {
+    case NET: static_cast<Net*>(this)->Destroy(); return;
+    case TYPE: static_cast<Type*>(this)->Destroy(); return;
+    case VAR: static_cast<Var*>(this)->Destroy(); return;
+    case ASSERT: static_cast<Assert*>(this)->Destroy(); return;
+    case CTE: static_cast<Cte*>(this)->Destroy(); return;
+    case CALL: static_cast<Call*>(this)->Destroy(); return;
+    case OP: static_cast<Op*>(this)->Destroy(); return;
+  }
+  KORVAL_INTERNAL("Item::Delete: unknown item kind");
+}
+
+int Item::Marked(Net* n) const { return mark >= n->markval; }
+void Item::SetMark(Net* n) { mark = n->markval; }
+void Item::UnsetMark(Net* n) {
+  if (mark > 0) mark = n->markval - 1;
+}
+int Item::AffMarked(Net* n) const { return affmark >= n->affmarkval; }
+void Item::SetAffMark(Net* n) { affmark = n->affmarkval; }
+void Item::UnsetAffMark(Net* n) { affmark = n->affmarkval - 1; }
+
+int Item::IsInput() const { return itype == VAR && static_cast<const Var*>(this)->mode == INPUT; }
+int Item::IsOutput() const { return itype == VAR && static_cast<const Var*>(this)->mode == OUTPUT; }
+int Item::IsLocal() const { return itype == VAR && static_cast<const Var*>(this)->mode == LOCAL; }
+
+// ---- Type ------------------------------------------------------------------
+
+Type::Type(Net* fnet, int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype)
+    : Item(fnet, TYPE),
+      ttype(ttype),
+      size(size),
+      wsize(wsize),
+      subtypes(subtypes),
+      rsymbol(rsymbol),
+      symbol(symbol) {
+  if (wsize) wsize->idfs->Append(this);
+}
+
+void Type::Destroy() {
+  if (!alive) return;
+  alive = 0;
+  symbol = rsymbol = 0;
+  size = 0;
+  if (wsize) {
+    wsize->RemoveIdf(this);
+    wsize = nullptr;
+  }
+  ttype = BOOL;
+  if (fnet) RemoveListed(fnet->types, this);
+}
+
+// ---- Identifiers -----------------------------------------------------------
+
+Ident::Ident(Net* fnet, IType itype, int symbol, int printag, Type* type)
+    : Item(fnet, itype), symbol(symbol), type(type), printag(printag) {
+  generator = new Wire(fnet);
+  generator->idfs->Append(this);
+}
+
+void Ident::Define(Wire* w) {
+  generator = w;
+  if (w) w->idfs->Append(this);
+}
+
+void Ident::IdentTeardown() {
+  if (generator) generator->RemoveIdf(this);
+  generator = nullptr;
+}
+
+Var::Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type)
+    : Ident(fnet, VAR, symbol, printag, type), pragma(pragma), clock(clock), mode(mode) {
+  position = new Wire(fnet);
+  position->idfs->Append(this);
+}
+
+static ItemList* ListOfMode(Net* n, IOL mode) {
+  switch (mode) {
+    case INPUT: return n->inputs;
+    case OUTPUT: return n->outputs;
+    case LOCAL: return n->locals;
+    case TEMPO: return nullptr;
+  }
+  return nullptr;
+}
+
+void Var::Destroy() {
+  if (!alive) return;
+  alive = 0;
+  if (inlist && fnet) RemoveListed(ListOfMode(fnet, mode), this);
+  if (position && position->alive) {
+    Wire* p = position;
+    p->alive = 0;  // the removal must not delete the wire itself
+    p->RemoveIdf(this);
+    p->alive = 1;
+    if (recdel && !dontdestroy && p->idfs->Empty()) p->Delete();
+  }
+  if (fnet) {
+    if (fnet->pseudoin == this) fnet->pseudoin = nullptr;
+    if (fnet->pseudoout == this) fnet->pseudoout = nullptr;
+  }
+  reset = nullptr;
+  IdentTeardown();
+}
+
+Cte::Cte(Net* fnet, int symbol, int printag, Type* type, yaccnode* def)
+    : Ident(fnet, CTE, symbol, printag, type), rval(0), def(def) {
+  ival = 0;
+  defined = 1;
+}
+
+Cte::Cte(Net* fnet, int bval, int ival, Floating rval, int printag, Type* type)
+    : Ident(fnet, CTE, 0, printag, type), rval(0), isset(1), defined(1) {
+  Type* base = type;
+  if (base && !IsUndetermined(base) && base->ttype == STATIC && base->size > 0)
+    base = base->subtypes[0];
+  int kind = base && !IsUndetermined(base) ? base->ttype : -1;
+  switch (kind) {
+    case INT: this->ival = ival; break;
+    case REAL: this->rval = rval; break;
+    case BOOL: this->bval = bval; break;
+    default: KorvalError(938, "Cte", "Incorrect conctant type");
+  }
+}
+
+void Cte::Destroy() {
+  if (!alive) return;
+  alive = 0;
+  isset = 0;
+  ival = 0;
+  rval = 0;
+  if (fnet) RemoveListed(fnet->consts, this);
+  def = nullptr;
+  IdentTeardown();
+}
+
+Assert::Assert(Net* fnet, int symbol, int printag, Type* type)
+    : Ident(fnet, ASSERT, symbol, printag, type) {}
+
+void Assert::Destroy() {
+  if (!alive) return;
+  alive = 0;
+  coded = 0;
+  clock = nullptr;
+  if (fnet) RemoveListed(fnet->asserts, this);
+  IdentTeardown();
+}
+
+// ---- Gates -----------------------------------------------------------------
+
+Gate::Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs)
+    : Item(fnet, itype), inarity(inarity), outarity(outarity) {
+  Var* pin = fnet ? fnet->pseudoin : nullptr;
+  Var* pout = fnet ? fnet->pseudoout : nullptr;
+  this->inputs = inarity > 0 ? inputs : NewWireArray(1);
+  this->outputs = outarity > 0 ? outputs : NewWireArray(1);
+  inel = NewCellArray(inarity);
+  outel = NewCellArray(outarity);
+  if (inarity == 0) this->inputs[0] = pin ? pin->generator : nullptr;
+  if (outarity == 0) this->outputs[0] = pout ? pout->generator : nullptr;
+  for (int i = 0; i < InSlots(this); i++)
+    if (this->inputs[i]) inel[i] = this->inputs[i]->dsts->Append(this);
+  for (int i = 0; i < OutSlots(this); i++)
+    if (this->outputs[i]) outel[i] = this->outputs[i]->srcs->Append(this);
+  clock = StartClock();
+  printag = itype == CALL ? NetCounter++ : 0;
+}
+
+void Gate::GateTeardown() {
+  alive = 0;
+  for (int i = 0; i < inarity; i++) {
+    Wire* w = inputs[i];
+    if (w) w->RemoveDst(this, i);
+    inputs[i] = nullptr;
+    inel[i] = nullptr;
+  }
+  for (int j = 0; j < outarity; j++) {
+    Wire* w = outputs[j];
+    if (w) w->RemoveSrc(this, j);
+    outputs[j] = nullptr;
+    outel[j] = nullptr;
+  }
+  // The pseudo slots: the entry in the pseudo wire's lists goes, without
+  // any cascade.
+  if (inarity == 0 && inputs[0]) {
+    if (inputs[0]->alive && inel[0]) inputs[0]->dsts->Remove(inel[0]);
+    inputs[0] = nullptr;
+    inel[0] = nullptr;
+  }
+  if (outarity == 0 && outputs[0]) {
+    if (outputs[0]->alive && outel[0]) outputs[0]->srcs->Remove(outel[0]);
+    outputs[0] = nullptr;
+    outel[0] = nullptr;
+  }
+  inarity = outarity = 0;
+  times = width = depth = 0;
+  xloc = yloc = yinf = ysup = 0;
+  printag = 0;
+}
+
+Op::Op(Net* fnet, int ytype, int inarity, int outarity, Wire** inputs, Wire** outputs)
+    : Gate(fnet, OP, inarity, outarity, inputs, outputs), ytype(ytype) {}
+
+void Op::Destroy() {
+  if (!alive) return;
+  alive = 0;
+  ytype = 0;
+  GateTeardown();
+}
+
+Call::Call(Net* fnet, Net* net, int inarity, int outarity, Wire** inputs, Wire** outputs)
+    : Gate(fnet, CALL, inarity, outarity, inputs, outputs), net(net) {}
+
+void Call::Destroy() {
+  if (!alive) return;
+  alive = 0;
+  if (fnet) RemoveListed(fnet->calls, this);
+  net = nullptr;
+  if (polnets) polnets->Clear();
+  GateTeardown();
+}
+
+static int AllInputsNull(const Gate* g) {
+  for (int i = 0; i < InSlots(g); i++)
+    if (g->inputs[i]) return 0;
+  return 1;
+}
+
+static int AllOutputsNull(const Gate* g) {
+  for (int i = 0; i < OutSlots(g); i++)
+    if (g->outputs[i]) return 0;
+  return 1;
+}
+
+void Gate::ReplaceInput(Wire* a, Wire* b, int i) {
+  int saved = recdel;
+  recdel = 0;
+  if (a) a->RemoveDst(this, i);
+  recdel = saved;
+  if (b) b->ConnectDst(this, i);
+}
+
+void Gate::ReplaceOutput(Wire* a, Wire* b, int i) {
+  int saved = recdel;
+  recdel = 0;
+  if (a) a->RemoveSrc(this, i);
+  recdel = saved;
+  if (b) b->ConnectSrc(this, i);
+}
+
+// The common part of ChangeInputs and ChangeOutputs; `in` selects the side.
+static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
+  Wire**& arr = in ? g->inputs : g->outputs;
+  eList**& cells = in ? g->inel : g->outel;
+  int& arity = in ? g->inarity : g->outarity;
+  // 1. Keep the old arrays.
+  Wire** old = arr;
+  eList** oldcells = cells;
+  int oldar = arity;
+  arity = 0;
+  recdel = 0;
+  // 2. Detach every old position, keeping the wire to know it below.
+  for (int i = 0; i < oldar; i++) {
+    Wire* w = old[i];
+    if (!w) continue;
+    if (in)
+      w->RemoveDst(g, i);
+    else
+      w->RemoveSrc(g, i);
+    old[i] = w;
+  }
+  // 3.
+  recdel = 1;
+  // 4. The new arrays.
+  arr = NewWireArray(n);
+  cells = NewCellArray(n);
+  if (n == 0) {
+    Var* pseudo = in ? g->fnet->pseudoin : g->fnet->pseudoout;
+    Wire* pw = pseudo ? pseudo->generator : nullptr;
+    arr[0] = pw;
+    if (pw) cells[0] = in ? pw->dsts->Append(g) : pw->srcs->Append(g);
+  }
+  arity = n;
+  for (int i = 0; i < n; i++)
+    if (wires[i]) {
+      if (in)
+        wires[i]->ConnectDst(g, i);
+      else
+        wires[i]->ConnectSrc(g, i);
+    }
+  // 5. Each distinct old wire gets the cascade checks.
+  for (int i = 0; i < oldar; i++) {
+    Wire* w = old[i];
+    if (!w) continue;
+    bool seen = false;
+    for (int k = 0; k < i && !seen; k++) seen = old[k] == w;
+    if (seen) continue;
+    if (in)
+      w->IfNoDstDel();
+    else
+      w->IfNoSrcDel();
+  }
+  // 6. The old pseudo entry.
+  if (oldar == 0 && old[0] && old[0]->alive && oldcells[0]) {
+    if (in)
+      old[0]->dsts->Remove(oldcells[0]);
+    else
+      old[0]->srcs->Remove(oldcells[0]);
+  }
+}
+
+void Gate::ChangeInputs(int n, Wire** wires) { ChangeSide(this, n, wires, true); }
+void Gate::ChangeOutputs(int n, Wire** wires) { ChangeSide(this, n, wires, false); }
+
+static void ExpandSide(Gate* g, Wire* w, Wire** wires, int n, bool in) {
+  Wire**& arr = in ? g->inputs : g->outputs;
+  eList**& cells = in ? g->inel : g->outel;
+  int& arity = in ? g->inarity : g->outarity;
+  for (int i = 0; i < arity;) {
+    if (arr[i] != w) {
+      i++;
+      continue;
+    }
+    if (in)
+      w->dsts->Remove(cells[i]);
+    else
+      w->srcs->Remove(cells[i]);
+    int na = arity + n - 1;
+    Wire** narr = NewWireArray(na);
+    eList** ncells = NewCellArray(na);
+    for (int k = 0; k < i; k++) {
+      narr[k] = arr[k];
+      ncells[k] = cells[k];
+    }
+    for (int k = 0; k < n; k++) {
+      Wire* x = wires[k];
+      narr[i + k] = x;
+      if (x) ncells[i + k] = in ? x->dsts->Append(g) : x->srcs->Append(g);
+    }
+    for (int k = i + 1; k < arity; k++) {
+      narr[k + n - 1] = arr[k];
+      ncells[k + n - 1] = cells[k];
+    }
+    arr = narr;
+    cells = ncells;
+    arity = na;
+    // Go on behind the wires just inserted.
+    i += n;
+  }
+  if (in)
+    w->IfNoDstDel();
+  else
+    w->IfNoSrcDel();
+}
+
+void Gate::ExpandInput(Wire* w, Wire** wires, int n) {
+  if (w) ExpandSide(this, w, wires, n, true);
+}
+void Gate::ExpandOutput(Wire* w, Wire** wires, int n) {
+  if (w) ExpandSide(this, w, wires, n, false);
+}
+
+int Gate::Flagada() {
+  int result = 1;
+  for (int j = 0; j < OutSlots(this); j++) {
+    Wire* w = outputs[j];
+    if (!w) continue;
+    // 1. A significant name.
+    bool named = false;
+    for (eList* e = w->idfs->first; e && !named; e = e->next) {
+      Item* it = static_cast<Item*>(e->pval);
+      named = it->IsOutput() || it->itype == ASSERT || it->itype == TYPE || it->itype == NET;
+    }
+    // 2. Element-wise definitions read through YDeSelect / YDeStruct.
+    Iter ir;
+    Op* op = nullptr;
+    w->DstBegin(ir);
+    if (w->OpDst(ir, op) && op->ytype == YDeSelect) result = result && op->Flagada();
+    if (op && w->OpDst(ir, op) && op->ytype == YDeStruct) result = result && op->Flagada();
+    // 3. Any other reader.
+    bool reader = false;
+    for (eList* e = w->dsts->first; e && !reader; e = e->next) {
+      Item* it = static_cast<Item*>(e->pval);
+      reader = !(it->itype == OP && static_cast<Op*>(it)->ytype == YDeSelect);
+    }
+    // 4.
+    if (named || reader) result = 0;
+  }
+  return result;
+}
+
+// ---- Wire ------------------------------------------------------------------
+
+Wire::Wire(Net* fnet) : fnet(fnet), alive(1) {
+  srcs = new ItemList;
+  dsts = new ItemList;
+  idfs = new ItemList;
+  clock = StartClock();
+}
+
+int Wire::Marked(Net* n) const { return mark >= n->markval; }
+void Wire::SetMark(Net* n) { mark = n->markval; }
+void Wire::UnsetMark(Net* n) { mark = n->markval - 1; }
+int Wire::AffMarked(Net* n) const { return affmark >= n->affmarkval; }
+void Wire::SetAffMark(Net* n) { affmark = n->affmarkval; }
+void Wire::UnsetAffMark(Net* n) { affmark = n->affmarkval - 1; }
+
+void Wire::ConnectDst(Gate* g, int i) {
+  g->inputs[i] = this;
+  g->inel[i] = dsts->Append(g);
+}
+
+void Wire::ConnectSrc(Gate* g, int i) {
+  g->outputs[i] = this;
+  g->outel[i] = srcs->Append(g);
+}
+
+// Step 3 of the cascade after the loss of a reader: a name that keeps the
+// wire whatever happens.
+static bool SignificantIdf(const Wire* w) {
+  for (eList* e = w->idfs->first; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    switch (it->itype) {
+      case ASSERT: case TYPE: case NET: return true;
+      case CTE:
+        if (it->dontdestroy) return true;
+        break;
+      case VAR: {
+        Var* v = static_cast<Var*>(it);
+        if (v->mode == OUTPUT) return true;
+        if (v->mode == INPUT && v->position == w && !w->srcs->Empty()) return true;
+        break;
+      }
+      case CALL: case OP: break;
+    }
+  }
+  return false;
+}
+
+// A variable among the names whose position wire is driven or read.
+static bool PositionInUse(const Wire* w) {
+  for (eList* e = w->idfs->first; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    if (it->itype != VAR) continue;
+    Wire* p = static_cast<Var*>(it)->position;
+    if (p && (!p->srcs->Empty() || !p->dsts->Empty())) return true;
+  }
+  return false;
+}
+
+static bool HasLocalIdf(const Wire* w) {
+  for (eList* e = w->idfs->first; e; e = e->next)
+    if (static_cast<Item*>(e->pval)->IsLocal()) return true;
+  return false;
+}
+
+static bool InputOrCteIdf(const Wire* w) {
+  for (eList* e = w->idfs->first; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    if (it->IsInput() || it->itype == CTE) return true;
+  }
+  return false;
+}
+
+// With the wire marked dead for the moment, deletes every source gate that
+// passes the dead-gate test (when allowed); returns true when a source
+// gate stays.
+static bool DeleteDeadSources(Wire* w, bool allowed) {
+  int saved = w->alive;
+  w->alive = 0;
+  bool stays = false;
+  for (Item* it : Snapshot(w->srcs)) {
+    Gate* s = static_cast<Gate*>(it);
+    if (!s->alive) continue;  // gone meanwhile, with its entries
+    if (allowed && s->Flagada())
+      s->Delete();
+    else
+      stays = true;
+  }
+  w->alive = saved;
+  return stays;
+}
+
+void Wire::RemoveDst(Gate* g, int i) {
+  // 1.
+  if (g) {
+    if (i >= 0 && g->inputs[i] == this) {
+      if (g->inel[i]) dsts->Remove(g->inel[i]);
+      g->inputs[i] = nullptr;
+      g->inel[i] = nullptr;
+    }
+    int saved = alive;
+    alive = 0;
+    if (AllInputsNull(g) && recdel && g->alive) g->Delete();
+    alive = saved;
+  }
+  // 2.-6.
+  if (!dsts->Empty() || !alive || !recdel) return;
+  if (SignificantIdf(this)) return;
+  if (PositionInUse(this)) return;
+  if (HasLocalIdf(this) && DeleteDeadSources(this, g != nullptr)) return;
+  if (alive) Delete();
+}
+
+void Wire::RemoveSrc(Gate* g, int i) {
+  // 1.
+  if (g) {
+    if (i >= 0 && g->outputs[i] == this) {
+      if (g->outel[i]) srcs->Remove(g->outel[i]);
+      g->outputs[i] = nullptr;
+      g->outel[i] = nullptr;
+    }
+    int saved = alive;
+    alive = 0;
+    if (recdel && g->alive && (AllOutputsNull(g) || g->Flagada())) g->Delete();
+    alive = saved;
+  }
+  // 2.-5.
+  if (!srcs->Empty() || !recdel || !alive) return;
+  if (InputOrCteIdf(this)) return;
+  if (PositionInUse(this)) return;
+  Delete();
+}
+
+void Wire::RemoveIdf(Item* id) {
+  // 1.
+  if (id->itype == TYPE) {
+    Type* t = static_cast<Type*>(id);
+    if (t->wsize == this) t->wsize = nullptr;
+  } else if (id->itype == VAR || id->itype == CTE || id->itype == ASSERT) {
+    Ident* d = static_cast<Ident*>(id);
+    if (d->generator == this) d->generator = nullptr;
+  }
+  for (eList* e = idfs->first; e;) {
+    eList* n = e->next;
+    if (e->pval == id) idfs->Remove(e);
+    e = n;
+  }
+  // 2.
+  if (dsts->Empty() && !SignificantIdf(this) && alive && recdel) {
+    bool stays = PositionInUse(this);
+    if (!stays && HasLocalIdf(this)) stays = DeleteDeadSources(this, true);
+    if (!stays && alive) {
+      Delete();
+      return;
+    }
+  }
+  // 3.
+  if (srcs->Empty() && !InputOrCteIdf(this) && alive && recdel) Delete();
+}
+
+void Wire::IfNoDstDel() { RemoveDst(nullptr, 0); }
+void Wire::IfNoSrcDel() { RemoveSrc(nullptr, 0); }
+
+int Wire::IfNoSrcAndDstAndIdfDel() {
+  if (srcs && dsts && idfs && srcs->Empty() && dsts->Empty() && idfs->Empty() && recdel && alive) {
+    Delete();
+    return 1;
+  }
+  return 0;
+}
+
+void Wire::Delete() {
+  if (!alive) return;
+  // 1.
+  alive = 0;
+  // 2. Gate slots holding this wire become empty.
+  for (eList* e = srcs->first; e; e = e->next) {
+    Gate* g = static_cast<Gate*>(e->pval);
+    for (int k = 0; k < OutSlots(g); k++)
+      if (g->outputs[k] == this) {
+        g->outputs[k] = nullptr;
+        g->outel[k] = nullptr;
+      }
+  }
+  for (eList* e = dsts->first; e; e = e->next) {
+    Gate* g = static_cast<Gate*>(e->pval);
+    for (int k = 0; k < InSlots(g); k++)
+      if (g->inputs[k] == this) {
+        g->inputs[k] = nullptr;
+        g->inel[k] = nullptr;
+      }
+  }
+  // 3. Names lose their reference to this wire.
+  for (eList* e = idfs->first; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    switch (it->itype) {
+      case TYPE: {
+        Type* t = static_cast<Type*>(it);
+        if (t->wsize == this) t->wsize = nullptr;
+        break;
+      }
+      case NET: {
+        Net* n = static_cast<Net*>(it);
+        if (n->bbox == this) n->bbox = nullptr;
+        if (n->bboy == this) n->bboy = nullptr;
+        break;
+      }
+      case VAR: {
+        Var* v = static_cast<Var*>(it);
+        if (v->position == this) v->position = nullptr;
+        if (v->generator == this) v->generator = nullptr;
+        break;
+      }
+      case ASSERT: case CTE: {
+        Ident* d = static_cast<Ident*>(it);
+        if (d->generator == this) d->generator = nullptr;
+        break;
+      }
+      case CALL: case OP: break;
+    }
+  }
+  // The lists are taken out first: the deletions below must not walk them.
+  List s, d, n;
+  TakeCells(srcs, s);
+  TakeCells(dsts, d);
+  TakeCells(idfs, n);
+  // 4. Drivers left without outputs, or dead.
+  for (eList* e = s.first; e; e = e->next) {
+    Gate* g = static_cast<Gate*>(e->pval);
+    if (g->alive && recdel && (AllOutputsNull(g) || g->Flagada())) g->Delete();
+  }
+  s.Clear();
+  // 5. Readers left without inputs.
+  for (eList* e = d.first; e; e = e->next) {
+    Gate* g = static_cast<Gate*>(e->pval);
+    if (g->alive && recdel && AllInputsNull(g)) g->Delete();
+  }
+  d.Clear();
+  // 6. Names that die with the wire.
+  for (eList* e = n.first; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    switch (it->itype) {
+      case VAR:
+        if (it->IsLocal() && it->alive) {
+          static_cast<Var*>(it)->inlist = 1;
+          it->Delete();
+        }
+        break;
+      case CTE:
+        if (!it->dontdestroy) it->Delete();
+        break;
+      case TYPE: case ASSERT: it->Delete(); break;
+      case NET: case CALL: case OP: break;
+    }
+  }
+  n.Clear();
+  // 7.
+  clock = StartClock();
+  mark = affmark = 0;
+  if (brother && brother->brother == this) brother->brother = nullptr;
+  brother = nullptr;
+  ctypesize = 0;
+  type = nullptr;
+  fnet = nullptr;
+  busy = 0;
+  listsize = 0;
+  V_T_Index = 0;
+  sorel = nullptr;
+}
+
+void Wire::Absorb(Wire* w) {
+  // 1.
+  if (!w || w == this) return;
+  // 2.
+  if (rootnet && w->fnet == rootnet) fnet = rootnet;
+  // 3.
+  if (w->brother && w->brother->brother == w) {
+    w->brother->brother = this;
+    if (!brother) brother = w->brother;
+    w->brother = nullptr;
+  }
+  if (w->V_T_Index) V_T_Index = w->V_T_Index;
+  // 4. Drivers.
+  for (eList* e = w->srcs->first; e; e = e->next) {
+    Gate* g = static_cast<Gate*>(e->pval);
+    for (int k = 0; k < OutSlots(g); k++)
+      if (g->outputs[k] == w) {
+        g->outputs[k] = this;
+        g->outel[k] = srcs->Append(g);
+      }
+  }
+  w->srcs->Clear();
+  // 5. Readers.
+  for (eList* e = w->dsts->first; e; e = e->next) {
+    Gate* g = static_cast<Gate*>(e->pval);
+    for (int k = 0; k < InSlots(g); k++)
+      if (g->inputs[k] == w) {
+        g->inputs[k] = this;
+        g->inel[k] = dsts->Append(g);
+      }
+  }
+  w->dsts->Clear();
+  // 6. Names.
+  Var* first = nullptr;
+  for (eList* e = idfs->first; e && !first; e = e->next)
+    if (static_cast<Item*>(e->pval)->itype == VAR) first = static_cast<Var*>(e->pval);
+  for (eList* e = w->idfs->first; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    switch (it->itype) {
+      case TYPE: {
+        Type* t = static_cast<Type*>(it);
+        if (t->wsize == w) t->wsize = this;
+        break;
+      }
+      case NET: {
+        Net* n = static_cast<Net*>(it);
+        if (n->bbox == w) n->bbox = this;
+        if (n->bboy == w) n->bboy = this;
+        break;
+      }
+      case ASSERT: case CTE: {
+        Ident* d = static_cast<Ident*>(it);
+        if (d->generator == w) d->generator = this;
+        break;
+      }
+      case VAR: {
+        Var* v = static_cast<Var*>(it);
+        if (v->generator != w) break;
+        v->generator = this;
+        if (first && first->position != v->position && verif && first->position &&
+            v->position && !first->position->srcs->Empty() && !v->position->srcs->Empty()) {
+          std::snprintf(errst, sizeof errst, "both %s in node %s and %s in node %s have a position",
+                        GetString(first->symbol), first->fnet ? GetString(first->fnet->symbol) : "",
+                        GetString(v->symbol), v->fnet ? GetString(v->fnet->symbol) : "");
+          KorvalWarning(875, "Wire::Absorb", errst);
+        }
+        break;
+      }
+      case CALL: case OP: break;
+    }
+    idfs->Append(it);
+  }
+  w->idfs->Clear();
+  // 7.
+  if (recdel && w->alive) w->Delete();
+}
+
+// ---- Wire walks ------------------------------------------------------------
+
+int Wire::SrcBegin(Iter& ir) const { return srcs->Begin(ir); }
+int Wire::DstBegin(Iter& ir) const { return dsts->Begin(ir); }
+int Wire::IdfBegin(Iter& ir) const { return idfs->Begin(ir); }
+
+// Next element of l of the given test; 0 and null at the end.
+template <class T, class Test>
+static int NextOf(const List* l, Iter& ir, T*& out, Test test) {
+  Item* it = nullptr;
+  while (l->Next(ir, it))
+    if (test(it)) {
+      out = static_cast<T*>(it);
+      return 1;
+    }
+  out = nullptr;
+  return 0;
+}
+
+int Wire::GateSrc(Iter& ir, Gate*& g) const {
+  return NextOf(srcs, ir, g, [](Item* i) { return i->IsGate(); });
+}
+int Wire::OpSrc(Iter& ir, Op*& g) const {
+  return NextOf(srcs, ir, g, [](Item* i) { return i->IsOp(); });
+}
+int Wire::CallSrc(Iter& ir, Call*& g) const {
+  return NextOf(srcs, ir, g, [](Item* i) { return i->IsCall(); });
+}
+int Wire::GateDst(Iter& ir, Gate*& g) const {
+  return NextOf(dsts, ir, g, [](Item* i) { return i->IsGate(); });
+}
+int Wire::OpDst(Iter& ir, Op*& g) const {
+  return NextOf(dsts, ir, g, [](Item* i) { return i->IsOp(); });
+}
+int Wire::CallDst(Iter& ir, Call*& g) const {
+  return NextOf(dsts, ir, g, [](Item* i) { return i->IsCall(); });
+}
+int Wire::VarIdf(Iter& ir, Var*& v) const {
+  return NextOf(idfs, ir, v, [](Item* i) { return i->IsVar(); });
+}
+int Wire::AssertIdf(Iter& ir, Assert*& v) const {
+  return NextOf(idfs, ir, v, [](Item* i) { return i->IsAssert(); });
+}
+int Wire::CteIdf(Iter& ir, Cte*& v) const {
+  return NextOf(idfs, ir, v, [](Item* i) { return i->IsCte(); });
+}
+int Wire::IdentIdf(Iter& ir, Ident*& v) const {
+  return NextOf(idfs, ir, v, [](Item* i) { return i->IsIdent(); });
+}
+int Wire::InputIdf(Iter& ir, Var*& v) const {
+  return NextOf(idfs, ir, v, [](Item* i) { return i->IsInput(); });
+}
+int Wire::OutputIdf(Iter& ir, Var*& v) const {
+  return NextOf(idfs, ir, v, [](Item* i) { return i->IsOutput(); });
+}
+int Wire::LocalIdf(Iter& ir, Var*& v) const {
+  return NextOf(idfs, ir, v, [](Item* i) { return i->IsLocal(); });
+}
+int Wire::NextIdf(Iter& ir, Ident*& v) const {
+  return NextOf(idfs, ir, v, [](Item*) { return true; });
+}
+int Wire::NextIdf(Iter& ir, Item*& v) const {
+  return NextOf(idfs, ir, v, [](Item*) { return true; });
+}
+
+// ---- Net -------------------------------------------------------------------
+
+Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntype, Wire* bbox,
+         Wire* bboy, int isstatic)
+    : Item(this, NET),
+      def(def),
+      symbol(symbol),
+      pragma(pragma),
+      father(father),
+      depth(depth),
+      bbox(bbox),
+      bboy(bboy),
+      ntype(ntype),
+      isstatic(isstatic) {
+  printag = NetCounter++;
+  clock = StartClock();
+  inputs = new ItemList;
+  outputs = new ItemList;
+  locals = new ItemList;
+  asserts = new ItemList;
+  consts = new ItemList;
+  types = new ItemList;
+  calls = new ItemList;
+  sons = new NetList;
+  otypes = new ItemList;
+  itypes = new ItemList;
+  Type* b = GetType(0, 0, 0, nullptr, nullptr, BOOL);
+  pseudoin = new Var(this, INPUT, 0, 0, nullptr, 0, b);
+  pseudoout = new Var(this, OUTPUT, 0, 0, nullptr, 0, b);
+  if (father) {
+    AppendListed(father->sons, this);
+    father->IndexItem(this);
+  }
+  if (bbox) bbox->idfs->Append(this);
+  if (bboy) bboy->idfs->Append(this);
+}
+
+static void ClearList(List* l) {
+  if (l) l->Clear();
+}
+
+static void RemoveEntries(List* l, void* p) {
+  for (eList* e = l->first; e;) {
+    eList* n = e->next;
+    if (e->pval == p) l->Remove(e);
+    e = n;
+  }
+}
+
+void Net::Destroy() {
+  if (!alive) return;
+  alive = 0;
+  def = pdef = nullptr;
+  symbol = 0;
+  printag = 0;
+  // The variables remove themselves from the lists: walk copies.
+  for (Item* it : Snapshot(inputs))
+    if (it->alive) {
+      Var* v = static_cast<Var*>(it);
+      v->inlist = 1;
+      v->fnet = this;
+      v->Delete();
+    }
+  for (ItemList* l : {outputs, locals})
+    for (Item* it : Snapshot(l))
+      if (it->alive) {
+        static_cast<Var*>(it)->inlist = 1;
+        it->Delete();
+      }
+  for (ItemList* l : {asserts, consts, extconsts, types, exttypes})
+    for (Item* it : Snapshot(l))
+      if (it->alive) it->Delete();
+  if (pseudoin) pseudoin->Delete();
+  if (pseudoout) pseudoout->Delete();
+  pseudoin = pseudoout = nullptr;
+  for (Item* it : Snapshot(sons))
+    if (it->alive) static_cast<Net*>(it)->Destroy();
+  for (List* l : std::initializer_list<List*>{params, inputs, outputs, locals, asserts, consts,
+                                              extconsts, types, exttypes, calls, sons, otypes,
+                                              itypes, inorig, outorig})
+    ClearList(l);
+  if (father) father->RemoveSon(this);
+  if (bbox) RemoveEntries(bbox->idfs, this);
+  if (bboy) RemoveEntries(bboy->idfs, this);
+  bbox = bboy = nullptr;
+  clock = StartClock();
+  pragma = 0;
+  markval = affmarkval = metamark = 0;
+  delete index;
+  index = nullptr;
+}
+
+int Net::NewMark() { return ++markval; }
+int Net::NewAffMark() { return ++affmarkval; }
+int Net::MetaMarked() const { return metamark >= metamarkval; }
+void Net::SetMetaMark() { metamark = metamarkval; }
+void Net::UnsetMetaMark() { metamark = metamarkval - 1; }
+
+int NewMetaMark() { return ++metamarkval; }
+
+// ---- Declarations ------------------------------------------------------------
+
+static void DeclaredTwice(Net* n, int code, const char* where, int symbol) {
+  Item* it = n->GetItem(symbol);
+  if (it && it->fnet == n) KorvalErrorS(code, where, "Identifier declared twice", symbol, n->symbol);
+}
+
+Net* Net::PutNet(int symbol, int pragma, int kind, yaccnode* def, Wire* bbox, Wire* bboy,
+                 int isstatic) {
+  NBF nt = NODE;
+  switch (kind) {
+    case YNodeDecl: nt = NODE; break;
+    case YBlocDecl: nt = BLOC; break;
+    case YFuncDecl: nt = FUNC; break;
+    case YExtBlocDecl: nt = EXTBLOC; break;
+    default: KORVAL_INTERNAL("Net::PutNet: not a node declaration");
+  }
+  return new Net(this, depth + 1, def, symbol, pragma, nt, bbox, bboy, isstatic);
+}
+
+Type* Net::PutType(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype) {
+  if (symbol) DeclaredTwice(this, 159, "PutType", symbol);
+  Type* t = new Type(this, symbol, rsymbol, size, subtypes, wsize, ttype);
+  AppendListed(types, t);
+  IndexItem(t);
+  return t;
+}
+
+// Creates a variable and puts it into the list of its mode.
+static Var* NewVar(Net* n, int symbol, IOL mode, Var* clock, int pragma, Type* type) {
+  Var* v = new Var(n, mode, symbol, NetCounter++, clock, pragma, type);
+  if (ItemList* l = ListOfMode(n, mode)) {
+    AppendListed(l, v);
+    n->IndexItem(v);
+  }
+  return v;
+}
+
+Var* Net::PutInput(int symbol, Var* clock, int pragma, Type* type) {
+  DeclaredTwice(this, 15, "PutInput", symbol);
+  return NewVar(this, symbol, INPUT, clock, pragma, type);
+}
+Var* Net::PutOutput(int symbol, Var* clock, int pragma, Type* type) {
+  DeclaredTwice(this, 15, "PutOutput", symbol);
+  return NewVar(this, symbol, OUTPUT, clock, pragma, type);
+}
+Var* Net::PutLocal(int symbol, Var* clock, int pragma, Type* type) {
+  DeclaredTwice(this, 15, "PutLocal", symbol);
+  return NewVar(this, symbol, LOCAL, clock, pragma, type);
+}
+Var* Net::AddInput(int symbol, Var* clock, int pragma, Type* type) {
+  return NewVar(this, symbol, INPUT, clock, pragma, type);
+}
+Var* Net::AddOutput(int symbol, Var* clock, int pragma, Type* type) {
+  return NewVar(this, symbol, OUTPUT, clock, pragma, type);
+}
+Var* Net::AddLocal(int symbol, Var* clock, int pragma, Type* type) {
+  return NewVar(this, symbol, LOCAL, clock, pragma, type);
+}
+Var* Net::PutVar(int symbol, IOL mode, Var* clock, int pragma, Type* type) {
+  DeclaredTwice(this, 15, "Net::PutVar", symbol);
+  return NewVar(this, symbol, mode, clock, pragma, type);
+}
+
+Assert* Net::PutAssert(Wire* w) {
+  Assert* a = new Assert(this, 0, NetCounter++, GetType(0, 0, 0, nullptr, nullptr, BOOL));
+  AppendListed(asserts, a);
+  a->generator->Absorb(w);
+  return a;
+}
+Assert* Net::AddAssert(Wire* w) { return PutAssert(w); }
+
+Cte* Net::PutConst(int symbol, Wire* w, Type* type, yaccnode* def) {
+  Cte* c = nullptr;
+  Item* it = GetItem(symbol);
+  if (it && it->fnet == this) {
+    if (it->itype == CTE && static_cast<Cte*>(it)->defined != 1)
+      c = static_cast<Cte*>(it);
+    else
+      KorvalErrorS(15, "PutConst", "Identifier declared twice", symbol, this->symbol);
+  } else {
+    c = new Cte(this, symbol, NetCounter++, type, def);
+    AppendListed(consts, c);
+    IndexItem(c);
+  }
+  c->symbol = symbol;
+  if (c->generator) c->generator->Absorb(w);
+  c->type = type;
+  c->def = def;
+  c->defined = 1;
+  return c;
+}
+
+Cte* Net::AddConst(int symbol, Type* type) {
+  Cte* c = new Cte(this, symbol, NetCounter++, type, nullptr);
+  AppendListed(consts, c);
+  IndexItem(c);
+  return c;
+}
+
+void Net::RemoveSon(Net* son) {
+  if (son->listof == sons) RemoveListed(sons, son);
+  RemoveEntries(sons, son);
+}
+
+void Net::RemoveCall(Call* call) {
+  if (call->listof == calls) RemoveListed(calls, call);
+  RemoveEntries(calls, call);
+}
+
+// ---- Shared types and constants --------------------------------------------
+
+// GetType's equality of a type of the list with a description.
+static bool TypeEqual(const Type* t, int symbol, int rsymbol, int size, Type** subtypes,
+                      Wire* wsize, TType ttype) {
+  if (t->ttype != ttype) return false;
+  switch (ttype) {
+    case BOOL: case INT: case REAL: return true;
+    case STRUCT:
+      if (t->size != size) return false;
+      for (int i = 0; i < size; i++)
+        if (t->subtypes[i] != subtypes[i]) return false;
+      return true;
+    case ARRAY:
+      return t->wsize == wsize && t->size > 0 && size > 0 && t->subtypes[0] == subtypes[0];
+    case STATIC: return t->size > 0 && size > 0 && t->subtypes[0] == subtypes[0];
+    case EXT: return t->symbol == symbol;
+    case ALIAS: return t->rsymbol == rsymbol;
+    case LIST: case PTR: return false;
+  }
+  return false;
+}
+
+Type* Net::GetType(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype) {
+  if (Indexable(ttype)) {
+    auto& cands = Idx(this)->typedesc[TypeKey(symbol, rsymbol, size, subtypes, wsize, ttype)];
+    Prune(cands);
+    Type* best = nullptr;
+    for (Item* it : cands) {
+      Type* t = static_cast<Type*>(it);
+      if (!t->alive || t->fnet != this || !TypeEqual(t, symbol, rsymbol, size, subtypes, wsize, ttype))
+        continue;
+      if (symbol && t->symbol && t->symbol != symbol) continue;
+      if (!best || t->listseq < best->listseq) best = t;
+    }
+    if (best) {
+      if (symbol && best->symbol != symbol) {
+        best->symbol = symbol;
+        Idx(this)->types[symbol].push_back(best);
+      }
+      return best;
+    }
+  }
+  Type** copy = nullptr;
+  if (size > 0) {
+    copy = static_cast<Type**>(MemAlloc(sizeof(Type*) * size));
+    for (int i = 0; i < size; i++) copy[i] = subtypes[i];
+  }
+  return PutType(symbol, rsymbol, size, copy, wsize, ttype);
+}
+
+static bool ValueEqual(const Cte* c, int kind, int bval, int ival, Floating rval) {
+  switch (kind) {
+    case INT: return c->ival == ival;
+    case REAL: return c->rval == rval;
+    case BOOL: return c->bval == bval;
+  }
+  return false;
+}
+
+Cte* Net::GetConst(int bval, int ival, Floating rval, Type* type) {
+  if (!type || IsUndetermined(type) || type->ttype != STATIC) return nullptr;
+  int kind = BaseKind(type);
+  if (kind == BOOL || kind == INT || kind == REAL) {
+    auto& cands = Idx(this)->values[ValueKey(kind, bval, ival, rval)];
+    Prune(cands);
+    Cte* best = nullptr;
+    for (Item* it : cands) {
+      Cte* c = static_cast<Cte*>(it);
+      if (!c->alive || c->fnet != this || c->isset != 1 || BaseKind(c->type) != kind ||
+          !ValueEqual(c, kind, bval, ival, rval))
+        continue;
+      if (!best || c->listseq < best->listseq) best = c;
+    }
+    if (best) return best;
+  } else {
+    // A base kind without values: an error as soon as a constant of that
+    // kind is met.
+    for (eList* e = consts->first; e; e = e->next) {
+      Cte* c = static_cast<Cte*>(e->pval);
+      if (c->isset == 1 && BaseKind(c->type) == kind)
+        KorvalError(938, "GetConst", "Incorrect constant type");
+    }
+  }
+  Cte* c = new Cte(this, bval, ival, rval, NetCounter++, type);
+  AppendListed(consts, c);
+  IndexItem(c);
+  if (c->generator && !c->generator->type) c->generator->type = c->type;
+  return c;
+}
+
+// The STATIC type over the scalar kind k in this net.
+static Type* StaticOf(Net* n, TType k) {
+  Type* base = n->GetType(0, 0, 0, nullptr, nullptr, k);
+  return n->GetType(0, 0, 1, &base, nullptr, STATIC);
+}
+
+Cte* Net::GetBConst(int b) { return GetConst(b, 0, 0, StaticOf(this, BOOL)); }
+Cte* Net::GetIConst(int i) { return GetConst(0, i, 0, StaticOf(this, INT)); }
+Cte* Net::GetRConst(Floating r) { return GetConst(0, 0, r, StaticOf(this, REAL)); }
+
+Cte* Net::GetExtConst(Cte* c) {
+  if (c->symbol) {
+    auto it = Idx(this)->consts.find(c->symbol);
+    if (it != Idx(this)->consts.end()) {
+      Prune(it->second);
+      Cte* best = nullptr;
+      for (Item* x : it->second) {
+        Cte* k = static_cast<Cte*>(x);
+        if (!k->alive || k->fnet != this || k->isset != 0 || k->symbol != c->symbol) continue;
+        if (!k->type || IsUndetermined(k->type) || !k->type->Same(c->type, 1)) continue;
+        if (!best || k->listseq < best->listseq) best = k;
+      }
+      if (best) return best;
+    }
+  } else {
+    for (eList* e = consts->first; e; e = e->next) {
+      Cte* k = static_cast<Cte*>(e->pval);
+      if (k->isset == 0 && k->symbol == 0 && k->type && !IsUndetermined(k->type) &&
+          k->type->Same(c->type, 1))
+        return k;
+    }
+  }
+  Cte* n = new Cte(this, c->symbol, NetCounter++, GetLocalType(c->type), nullptr);
+  AppendListed(consts, n);
+  IndexItem(n);
+  if (n->generator && !n->generator->type) n->generator->type = n->type;
+  return n;
+}
+
+// ---- Look-ups --------------------------------------------------------------
+
+// The first valid item of a vector of candidates, in list order.
+template <class Valid>
+static Item* FirstValid(std::unordered_map<int, std::vector<Item*>>& m, int symbol, Valid valid) {
+  auto it = m.find(symbol);
+  if (it == m.end()) return nullptr;
+  Prune(it->second);
+  Item* best = nullptr;
+  for (Item* x : it->second)
+    if (x->alive && valid(x) && (!best || x->listseq < best->listseq)) best = x;
+  return best;
+}
+
+Item* Net::GetItem(int sym) {
+  if (sym == 0) return nullptr;
+  NetIndex* x = Idx(this);
+  for (int m = INPUT; m <= LOCAL; m++) {
+    Item* it = FirstValid(x->vars[m], sym, [&](Item* i) {
+      Var* v = static_cast<Var*>(i);
+      return v->fnet == this && v->mode == m && v->symbol == sym;
+    });
+    if (it) return it;
+  }
+  for (Net* n = this; n; n = n->father) {
+    if (!n->alive) continue;
+    Item* it = FirstValid(Idx(n)->consts, sym, [&](Item* i) {
+      return i->fnet == n && static_cast<Cte*>(i)->symbol == sym;
+    });
+    if (it) return it;
+  }
+  for (Net* n = this; n; n = n->father) {
+    if (!n->alive) continue;
+    Item* it = FirstValid(Idx(n)->types, sym, [&](Item* i) {
+      return i->fnet == n && static_cast<Type*>(i)->symbol == sym;
+    });
+    if (it) return it;
+  }
+  return nullptr;
+}
+
+static bool ParamsMatch(ItemList* mine, ItemList* given) {
+  eList* a = mine->first;
+  eList* b = given->first;
+  for (; a && b; a = a->next, b = b->next) {
+    Cte* x = static_cast<Cte*>(a->pval);
+    Cte* y = static_cast<Cte*>(b->pval);
+    switch (BaseKind(y->type)) {
+      case BOOL:
+        if (x->bval != y->bval) return false;
+        break;
+      case INT:
+        if (x->ival != y->ival) return false;
+        break;
+      case REAL:
+        if (x->rval != y->rval) return false;
+        break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+Net* Net::GetNet(int sym, ItemList* params) {
+  for (Net* n = this; n; n = n->father) {
+    if (!n->alive) continue;
+    auto it = Idx(n)->sons.find(sym);
+    if (it == Idx(n)->sons.end()) continue;
+    Prune(it->second);
+    for (Item* x : it->second) {
+      Net* s = static_cast<Net*>(x);
+      if (!s->alive || s->father != n || s->symbol != sym) continue;
+      if (!params) return s;
+      if (s->params && ParamsMatch(s->params, params)) return s;
+    }
+  }
+  return nullptr;
+}
+
+int Net::FindName(yaccnode* n) {
+  if (n->ytype == YProp) return n->sons[0]->symbol;
+  return n->symbol;
+}
+
+int Net::FindProp(yaccnode* n) {
+  if (n->ytype == YProp) return n->sons[1]->symbol;
+  return 0;
+}
+
+Var* Net::FindClock(int isinput, yaccnode* n) {
+  if (!n) return oneclock || isinput || !oldclock ? nullptr : UndefClock();
+  if (n->ytype == YBConst) return nullptr;
+  // Only a variable can be a clock; any other name is refused as an
+  // undeclared clock would be.
+  Item* it = GetItem(n->symbol);
+  if (!it || !it->IsVar()) KorvalError(648, "Net::FindClock", "Please, always define a variable after its clock");
+  return static_cast<Var*>(it);
+}
+
+Type* Net::FindType(yaccnode* n) {
+  if (n->ytype == YIdent) return GetType(0, n->symbol, 0, nullptr, nullptr, ALIAS);
+  return BuildType(0, n);
+}
+
+// ---- Net tree clean-up -----------------------------------------------------
+
+void Net::TagUsed() {
+  // Iterative walk of the call tree: every called net once.
+  std::vector<Net*> todo{this};
+  while (!todo.empty()) {
+    Net* n = todo.back();
+    todo.pop_back();
+    if (n->MetaMarked()) continue;
+    n->SetMetaMark();
+    std::vector<Item*> cl = Snapshot(n->calls);
+    for (auto it = cl.rbegin(); it != cl.rend(); ++it) {
+      Net* callee = static_cast<Call*>(*it)->net;
+      if (callee) todo.push_back(callee);
+    }
+  }
+}
+
+void Net::DelUnused() {
+  for (Item* it : Snapshot(sons)) {
+    Net* s = static_cast<Net*>(it);
+    if (!s->alive) continue;
+    if (s->MetaMarked())
+      s->DelUnused();
+    else
+      s->Destroy();
+  }
+}
+
+void CleanNets() {
+  NewMetaMark();
+  if (mainnet) mainnet->TagUsed();
+  if (rootnet) rootnet->DelUnused();
+}

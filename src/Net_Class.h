@@ -1,0 +1,500 @@
+// The net model: a net of wires, operators and calls for one node.
+//
+// A `Net` holds items: types (`Type`), named values (`Ident`: `Var`, `Cte`,
+// `Assert`) and gates (`Gate`: `Op`, `Call`). Gates and names never point
+// at each other: every connection goes through a `Wire`, which lists the
+// gates that drive it (`srcs`), read it (`dsts`) and name it (`idfs`).
+//
+// Every object comes zero-filled from the arena and is never given back
+// during the run. Deleting runs an explicit teardown (`Item::Delete`,
+// `Wire::Delete`, `Net::Destroy`) that unlinks the object and clears its
+// `alive` field; the object stays readable afterwards, and the list
+// objects it owned stay readable and empty.
+//
+// The kind of an item is its `itype`; there are no virtual methods.
+#ifndef KORVAL_NET_CLASS_H
+#define KORVAL_NET_CLASS_H
+
+#include <cstdint>
+
+#include "List_Class.h"
+#include "MEMORY.h"
+#include "floating.h"
+
+struct yaccnode;
+
+class Item;
+class Net;
+class Type;
+class Ident;
+class Var;
+class Cte;
+class Assert;
+class Gate;
+class Op;
+class Call;
+class Wire;
+class Sorel;
+class WSorel;
+class TSort;
+class WTSort;
+struct NetIndex;
+
+// Item kinds (the values index the dump tables).
+enum IType { NET = 0, TYPE = 1, VAR = 2, ASSERT = 3, CTE = 4, CALL = 5, OP = 6 };
+// Type kinds.
+enum TType {
+  BOOL = 0,    // boolean
+  INT = 1,     // integer
+  REAL = 2,    // real
+  STRUCT = 3,  // tuple of `size` component types
+  ARRAY = 4,   // subtypes[0] repeated; length = static value of `wsize`
+  STATIC = 5,  // compile-time value of type subtypes[0]
+  EXT = 6,     // abstract type named `symbol`
+  LIST = 7,    // several values (multi-valued expression)
+  ALIAS = 8,   // unresolved reference to the type named `rsymbol`
+  PTR = 9      // the type named `symbol` stands for subtypes[0]
+};
+// Variable modes.
+enum IOL { INPUT = 0, OUTPUT = 1, LOCAL = 2, TEMPO = 3 };
+// Net kinds.
+enum NBF { NODE = 0, BLOC = 1, EXTBLOC = 2, FUNC = 3 };
+
+// ---- The undetermined marker ---------------------------------------------
+// A clock not yet computed and a type not yet known are both this one
+// reserved pointer value (all ones). It is never dereferenced; null means
+// the base clock, or no type.
+constexpr uintptr_t kUndeterminedValue = ~uintptr_t(0);
+inline Var* UndefClock() { return reinterpret_cast<Var*>(kUndeterminedValue); }
+inline Type* UnknownType() { return reinterpret_cast<Type*>(kUndeterminedValue); }
+inline bool IsUndetermined(const void* p) {
+  return reinterpret_cast<uintptr_t>(p) == kUndeterminedValue;
+}
+// The clock a new net, gate or wire starts with: undetermined, or the base
+// clock (null) under the single-clock option.
+Var* StartClock();
+
+// Arrays of wires handed to the gate constructors come from the arena.
+Wire** NewWireArray(int n);
+
+// ---- Item ----------------------------------------------------------------
+class Item : public ArenaObject {
+ public:
+  IType itype;
+  int mark, affmark;  // traversal marks, read against a net's epochs
+  Item* brother;      // the copy of this item while nets are copied
+  int busy;           // visit flag of tuple removal
+  Net* fnet;          // owning net (a net's fnet is itself)
+  int xloc, yloc, yinf, ysup;  // layout
+  int alive;          // 1 until the teardown
+  int dontdestroy;    // a constant that survives the loss of its wire
+  Sorel* sorel;       // node in a topological sort in progress
+  // Implementation: the cell recording this item in its net's list
+  // (inputs/outputs/locals, consts, asserts, types, calls, or the father's
+  // sons), and the order in which it was put into that list.
+  eList* listcell;
+  List* listof;
+  long listseq;
+
+  Item(Net* fnet, IType itype);
+
+  // The teardown of the item's kind (see each class).
+  void Delete();
+
+  // Marks against net n's epochs.
+  int Marked(Net* n) const;
+  void SetMark(Net* n);
+  void UnsetMark(Net* n);
+  int AffMarked(Net* n) const;
+  void SetAffMark(Net* n);
+  void UnsetAffMark(Net* n);
+
+  // Kind tests.
+  int IsIdent() const { return itype == VAR || itype == CTE; }
+  int IsVar() const { return itype == VAR; }
+  int IsAssert() const { return itype == ASSERT; }
+  int IsCte() const { return itype == CTE; }
+  int IsType() const { return itype == TYPE; }
+  int IsInput() const;
+  int IsOutput() const;
+  int IsLocal() const;
+  int IsGate() const { return itype == OP || itype == CALL; }
+  int IsCall() const { return itype == CALL; }
+  int IsOp() const { return itype == OP; }
+};
+
+// ---- Type ----------------------------------------------------------------
+class Type : public Item {
+ public:
+  TType ttype;
+  int size;         // entries of subtypes
+  Wire* wsize;      // ARRAY: wire of the size expression
+  Type** subtypes;  // owned
+  int rsymbol;      // ALIAS: the referenced name
+  int symbol;       // own name, 0 when anonymous
+
+  Type(Net* fnet, int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype);
+  void Destroy();
+
+  // Sameness of two types, possibly of different nets; cool 1 ignores one
+  // STATIC level on each side, cool 2 also lets a null or scalar tp match
+  // anything.
+  int Same(Type* tp, int cool);
+};
+
+// ---- Identifiers ----------------------------------------------------------
+class Ident : public Item {
+ public:
+  int symbol;       // the name, 0 for anonymous constants and assertions
+  Wire* generator;  // the wire carrying the value
+  Type* type;       // declared type
+  int printag;      // unique number for generated names
+
+  Ident(Net* fnet, IType itype, int symbol, int printag, Type* type);
+  // generator = w, and this ident is appended to w's identifiers (it is not
+  // removed from its previous generator).
+  void Define(Wire* w);
+
+ protected:
+  void IdentTeardown();
+};
+
+class Var : public Ident {
+ public:
+  int pragma;      // property symbol of the declaration
+  Var* clock;      // declared clock
+  Var* reset;      // reset variable of the hardware encoding
+  IOL mode;
+  int coded, init;
+  Wire* position;  // placement wire; the variable is one of its identifiers
+  Wire* clockwire; // the variable used as a clock (hardware encoding)
+  int xpos, ypos, isplaced, ispreplaced;
+  int isclock;
+  char* prefix;    // name prefix from the expansion
+  int inlist;      // the teardown removes the variable from its net's list
+
+  Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
+  void Destroy();
+};
+
+class Cte : public Ident {
+ public:
+  union {
+    int bval;
+    int ival;
+  };
+  Floating rval;
+  int isset;     // the value is known
+  int defined;   // 0 for a forward reference not yet defined
+  int external;  // declared external
+  yaccnode* def; // defining expression, null for literals
+
+  // A named constant.
+  Cte(Net* fnet, int symbol, int printag, Type* type, yaccnode* def);
+  // A value constant (error 938 on a base type other than BOOL, INT, REAL).
+  Cte(Net* fnet, int bval, int ival, Floating rval, int printag, Type* type);
+  void Destroy();
+};
+
+class Assert : public Ident {
+ public:
+  int coded;
+  Var* clock;
+
+  Assert(Net* fnet, int symbol, int printag, Type* type);
+  void Destroy();
+};
+
+// ---- Gates ---------------------------------------------------------------
+class Gate : public Item {
+ public:
+  Wire** inputs;   // owned; slot i is the i-th operand
+  Wire** outputs;  // owned
+  eList** inel;    // per input slot, its cell in the wire's dsts
+  eList** outel;   // per output slot, its cell in the wire's srcs
+  int inarity, outarity;
+  Var* clock;
+  int times, width, depth;
+  int coded;
+  char* prefix;
+  char* suffix;
+  int printag;  // calls only
+
+  Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs);
+
+  // Replaces operand/result i (wire a) by b, without the cascade on a.
+  void ReplaceInput(Wire* a, Wire* b, int i);
+  void ReplaceOutput(Wire* a, Wire* b, int i);
+  // Replaces all operands/results by the n given wires.
+  void ChangeInputs(int n, Wire** wires);
+  void ChangeOutputs(int n, Wire** wires);
+  // Replaces every position holding w by the n given wires, in place.
+  void ExpandInput(Wire* w, Wire** wires, int n);
+  void ExpandOutput(Wire* w, Wire** wires, int n);
+  // The dead-gate test: 1 when nothing needs what the gate produces.
+  int Flagada();
+
+ protected:
+  void GateTeardown();
+};
+
+class Op : public Gate {
+ public:
+  int ytype;   // a YaccType code of the syntax tree (YPre, YSum, ...)
+  int* cname;  // owned operator data
+
+  Op(Net* fnet, int ytype, int inarity, int outarity, Wire** inputs, Wire** outputs);
+  void Destroy();
+
+  // Net construction: the number of values the operator carries (checks
+  // expression lists, error 790).
+  int CheckTupleSize();
+};
+
+class Call : public Gate {
+ public:
+  Net* net;          // called node
+  NetList* polnets;  // owned list (not its nets)
+  int* icname;
+  int* ocname;
+  Type* polym;
+
+  Call(Net* fnet, Net* net, int inarity, int outarity, Wire** inputs, Wire** outputs);
+  void Destroy();
+
+  // Net construction: every argument must be a single value.
+  int CheckTupleSize();
+};
+
+// ---- Net -----------------------------------------------------------------
+class Net : public Item {
+ public:
+  yaccnode* def;
+  yaccnode* pdef;
+  int symbol;
+  Var* clock;
+  ItemList* inputs;
+  ItemList* outputs;
+  ItemList* locals;
+  ItemList* consts;
+  ItemList* extconsts;
+  ItemList* types;
+  ItemList* exttypes;
+  ItemList* asserts;
+  ItemList* params;
+  int pararity, parsize;
+  int pragma;
+  ItemList* calls;
+  Net* father;
+  int depth;
+  NetList* sons;
+  int markval, affmarkval;
+  int metamark;
+  int printag;
+  int parfixed;
+  int xmin, ymin, xmax, ymax;
+  Wire* bbox;
+  Wire* bboy;
+  char* header;
+  char* locdecl;
+  NBF ntype;
+  int isstatic;
+  int expanded;
+  ItemList* otypes;
+  ItemList* itypes;
+  int order, porder, corder, lorder;
+  ItemList* inorig;
+  ItemList* outorig;
+  Var* pseudoin;
+  Var* pseudoout;
+  int separate;
+  ItemList* tempos;
+  // Implementation: hashed look-ups over the lists above.
+  NetIndex* index;
+
+  Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntype, Wire* bbox,
+      Wire* bboy, int isstatic);
+  void Destroy();
+
+  // Mark epochs.
+  int NewMark();
+  int NewAffMark();
+  int MetaMarked() const;
+  void SetMetaMark();
+  void UnsetMetaMark();
+
+  // Declaring items (with the duplicate check; the Add forms have none).
+  Net* PutNet(int symbol, int pragma, int kind, yaccnode* def, Wire* bbox, Wire* bboy,
+              int isstatic);
+  Type* PutType(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype);
+  Var* PutInput(int symbol, Var* clock, int pragma, Type* type);
+  Var* PutOutput(int symbol, Var* clock, int pragma, Type* type);
+  Var* PutLocal(int symbol, Var* clock, int pragma, Type* type);
+  Var* AddInput(int symbol, Var* clock, int pragma, Type* type);
+  Var* AddOutput(int symbol, Var* clock, int pragma, Type* type);
+  Var* AddLocal(int symbol, Var* clock, int pragma, Type* type);
+  Var* PutVar(int symbol, IOL mode, Var* clock, int pragma, Type* type);
+  Assert* PutAssert(Wire* w);
+  Assert* AddAssert(Wire* w);
+  Cte* PutConst(int symbol, Wire* w, Type* type, yaccnode* def);
+  Cte* AddConst(int symbol, Type* type);
+  void RemoveSon(Net* son);
+  void RemoveCall(Call* call);
+
+  // Shared types and constants.
+  Type* GetType(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype);
+  Cte* GetConst(int bval, int ival, Floating rval, Type* type);
+  Cte* GetBConst(int b);
+  Cte* GetIConst(int i);
+  Cte* GetRConst(Floating r);
+  Cte* GetExtConst(Cte* c);
+
+  // Look-ups.
+  Item* GetItem(int symbol);
+  Net* GetNet(int symbol, ItemList* params);
+  int FindName(yaccnode* n);
+  int FindProp(yaccnode* n);
+  Var* FindClock(int isinput, yaccnode* n);
+  Type* FindType(yaccnode* n);
+
+  // Net tree clean-up.
+  void TagUsed();
+  void DelUnused();
+
+  // The type equal to tp, looked up or made in this net.
+  Type* GetLocalType(Type* tp);
+  // The type denoted by a type expression (built with net construction).
+  Type* BuildType(int symbol, yaccnode* type);
+
+  // Index maintenance for code that appends to inputs, outputs, locals,
+  // consts or types directly, or that names a type or sets the value of a
+  // constant in place: registers the item's current state with the
+  // look-ups (GetItem, GetType, the constant getters).
+  void IndexItem(Item* it);
+
+  // ---- Net construction (BuildNet.cpp) ----
+  // Declarations.
+  void BuildIdents(yaccnode* list);
+  void BuildVars(yaccnode* list, IOL mode);
+  void BuildVars1(yaccnode* list, IOL mode);
+  void BuildVars2(yaccnode* list, IOL mode);
+  void BuildTypes(yaccnode* list);
+  void BuildConsts(yaccnode* list);
+  void BuildPlacement(yaccnode* list);
+  void RemoveAliases1();
+  void SuppressAliasedTypeInit();
+  void SuppressAliasedType(Type* t);
+  void BuildSort(Type* top, Type* t, TSort* sort);
+  void DoSort(TSort* sort);
+  void BuildWireSort(Wire* top, Wire* w, WTSort* sort, int first);
+  void DoWireSort();
+  void DetectUndefinedConst();
+  // Expressions and equations.
+  Wire* BuildExp(yaccnode* e, int place);
+  void BuildLeftExp(yaccnode* left, Wire* w, int place);
+  void BuildAssertExp(yaccnode* e);
+  void BuildEqs(yaccnode* list);
+  void BuildBbox(yaccnode* coord);
+  void BuildCallIOs();
+  void DestroyTuplesInit();
+  void DestroyTuples(Wire* w);
+  void BuildGates();
+  void DestroyNamedConsts();
+  void RemoveAliases2();
+  void DestroyGlobals();
+
+  // ---- Static evaluation (Expand.cpp) ----
+  // The constant that is the element ts[0..tss) of w's value, or null.
+  Cte* GetValue(Wire* w, int* ts, int tss);
+  int EvalSegment(Wire* w, int& min, int& max, int& step);
+  Cte* EvalUnaryOp(Op* op, Cte* ct0, Wire*& w, int d);
+  Cte* EvalBinaryOp(Op* op, Cte* ct0, Cte* ct1, Wire*& w, int d);
+  Cte* EvalTernaryOp(Op* op, Cte* ct0, Cte* ct1, Cte* ct2, Wire*& w, int d);
+  Cte* ExtendGetValue(Op* op, int* ts, int tss, Cte* unused);
+  Cte* PipeGetValue(Op* op, int* ts, int tss);
+  Cte* StructGetValue(Op* op, int* ts, int tss);
+  Cte* SelectGetValue(Op* op, int* ts, int tss);
+  Cte* DeSelectGetValue(Op* op, int* ts, int tss);
+  Cte* PermutGetValue(Op* op, int* ts, int tss);
+  Cte* DeStructGetValue(Op* op, int* ts, int tss, Wire* w);
+};
+
+// ---- Wire ----------------------------------------------------------------
+class Wire : public ArenaObject {
+ public:
+  ItemList* srcs;  // one entry per (gate, output position)
+  ItemList* dsts;  // one entry per (gate, input position)
+  ItemList* idfs;  // idents, positioned variables, ARRAY types, boxed nets
+  Var* clock;
+  int mark, affmark;
+  Wire** split;
+  Wire** split2;
+  Wire* brother;
+  int ctypesize;
+  Type* type;
+  Net* fnet;
+  int alive;
+  int busy;
+  int listsize;
+  int V_T_Index;
+  WSorel* sorel;
+
+  explicit Wire(Net* fnet);
+  // The wire teardown.
+  void Delete();
+
+  int Marked(Net* n) const;
+  void SetMark(Net* n);
+  void UnsetMark(Net* n);
+  int AffMarked(Net* n) const;
+  void SetAffMark(Net* n);
+  void UnsetAffMark(Net* n);
+
+  // Connecting (g's slot i becomes this wire).
+  void ConnectDst(Gate* g, int i);
+  void ConnectSrc(Gate* g, int i);
+  // Detaching one reader, driver or name, then the deletion cascade. The
+  // spec'd "null wire does nothing" is up to the caller: test the pointer.
+  void RemoveDst(Gate* g, int i);
+  void RemoveSrc(Gate* g, int i);
+  void RemoveIdf(Item* id);
+  void IfNoDstDel();
+  void IfNoSrcDel();
+  int IfNoSrcAndDstAndIdfDel();
+  // Merges w into this wire; w is emptied and deleted.
+  void Absorb(Wire* w);
+
+  // Walks.
+  int SrcBegin(Iter& ir) const;
+  int DstBegin(Iter& ir) const;
+  int IdfBegin(Iter& ir) const;
+  int GateSrc(Iter& ir, Gate*& g) const;
+  int OpSrc(Iter& ir, Op*& g) const;
+  int CallSrc(Iter& ir, Call*& g) const;
+  int GateDst(Iter& ir, Gate*& g) const;
+  int OpDst(Iter& ir, Op*& g) const;
+  int CallDst(Iter& ir, Call*& g) const;
+  int VarIdf(Iter& ir, Var*& v) const;
+  int AssertIdf(Iter& ir, Assert*& v) const;
+  int CteIdf(Iter& ir, Cte*& v) const;
+  int IdentIdf(Iter& ir, Ident*& v) const;
+  int InputIdf(Iter& ir, Var*& v) const;
+  int OutputIdf(Iter& ir, Var*& v) const;
+  int LocalIdf(Iter& ir, Var*& v) const;
+  int NextIdf(Iter& ir, Ident*& v) const;
+  int NextIdf(Iter& ir, Item*& v) const;
+
+  // Net construction: the number of values carried (tuple size).
+  int CheckTupleSize();
+  // The name of the equation this wire belongs to ("" when none); the
+  // text stays valid until the next call.
+  const char* WhichEq();
+};
+
+// ---- Meta-marks and the net tree ----------------------------------------
+// Opens a new epoch of the process-wide net marks; returns it.
+int NewMetaMark();
+// Deletes every net that the main node does not use.
+void CleanNets();
+
+#endif

@@ -1,0 +1,14 @@
+// The process-wide state of the net model, for the other modules.
+#ifndef KORVAL_NET_EXTVAR_H
+#define KORVAL_NET_EXTVAR_H
+
+#include "Net_Class.h"
+
+extern Net* rootnet;       // the root net (global types, constants; one son per node)
+extern int NetCounter;     // source of the printag numbers
+extern int metamarkval;    // the epoch of the net marks
+extern int recdel;         // 0 suspends the deletion cascade
+extern int inteqbool;      // 1: booleans and integers count as the same type
+extern const Floating ZERO_REEL;
+
+#endif

@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <functional>
+#include <vector>
+
+#include "AbstractTree_Type.h"
+#include "Korval_ExtVar.h"
+#include "Net_ExtVar.h"
+#include "symbols.h"
+
+namespace {
+
+// Small nets built by hand: a root net and one node "n" under it.
+class NetFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!symboltable) InitSymbols();
+    recdel = 1;
+    root = new Net(nullptr, 0, nullptr, 0, 0, NODE, nullptr, nullptr, 0);
+    rootnet = root;
+    n = root->PutNet(Symbol("n"), 0, YNodeDecl, nullptr, nullptr, nullptr, 0);
+    b = n->GetType(0, 0, 0, nullptr, nullptr, BOOL);
+  }
+  void TearDown() override { rootnet = nullptr; }
+
+  Var* In(const char* s) { return n->PutInput(Symbol(s), nullptr, 0, b); }
+  Var* Out(const char* s) { return n->PutOutput(Symbol(s), nullptr, 0, b); }
+  Var* Loc(const char* s) { return n->PutLocal(Symbol(s), nullptr, 0, b); }
+  // An operator of kind k reading ins and driving outs.
+  Op* Gate(int k, std::vector<Wire*> ins, std::vector<Wire*> outs) {
+    Wire** i = NewWireArray(static_cast<int>(ins.size()));
+    Wire** o = NewWireArray(static_cast<int>(outs.size()));
+    for (size_t x = 0; x < ins.size(); x++) i[x] = ins[x];
+    for (size_t x = 0; x < outs.size(); x++) o[x] = outs[x];
+    return new Op(n, k, static_cast<int>(ins.size()), static_cast<int>(outs.size()), i, o);
+  }
+  static std::vector<Item*> Items(const List* l) {
+    std::vector<Item*> v;
+    for (eList* e = l->first; e; e = e->next) v.push_back(static_cast<Item*>(e->pval));
+    return v;
+  }
+
+  Net* root = nullptr;
+  Net* n = nullptr;
+  Type* b = nullptr;
+};
+
+// Runs f on a thread with a large stack, as the compiler does.
+void OnBigStack(std::function<void()> f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t(1) << 30);
+  pthread_t t;
+  auto run = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&t, &attr, run, &f), 0);
+  pthread_join(t, nullptr);
+}
+
+// ---- Data model ------------------------------------------------------------
+
+TEST_F(NetFixture, NewNetHasBoolTypePseudoVarsAndNextPrintag) {
+  EXPECT_EQ(Items(n->types).size(), 1u);
+  EXPECT_EQ(static_cast<Type*>(n->types->first->pval)->ttype, BOOL);
+  ASSERT_NE(n->pseudoin, nullptr);
+  EXPECT_EQ(n->pseudoin->mode, INPUT);
+  EXPECT_EQ(n->pseudoout->mode, OUTPUT);
+  EXPECT_TRUE(n->inputs->Empty() && n->outputs->Empty() && n->locals->Empty());
+  EXPECT_EQ(n->printag, root->printag + 1);
+  Call* c = new Call(n, n, 0, 0, nullptr, nullptr);
+  Net* m = root->PutNet(Symbol("m"), 0, YBlocDecl, nullptr, nullptr, nullptr, 0);
+  EXPECT_EQ(m->printag, c->printag + 1);
+  EXPECT_EQ(m->ntype, BLOC);
+  EXPECT_EQ(m->depth, 1);
+  EXPECT_TRUE(IsUndetermined(n->clock));
+}
+
+TEST_F(NetFixture, GateWithoutOperandsUsesPseudoWires) {
+  Wire* pin = n->pseudoin->generator;
+  Wire* w = new Wire(n);
+  Op* k1 = Gate(YBConst, {}, {w});
+  Op* k2 = Gate(YBConst, {}, {new Wire(n)});
+  EXPECT_EQ(k1->inputs[0], pin);
+  EXPECT_EQ(Items(pin->dsts), (std::vector<Item*>{k1, k2}));
+  k1->Delete();
+  EXPECT_EQ(Items(pin->dsts), (std::vector<Item*>{k2}));
+  EXPECT_TRUE(pin->alive);
+}
+
+TEST_F(NetFixture, GateReadingOneWireTwiceIsListedTwice) {
+  Var* a = In("a");
+  Var* o = Out("o");
+  Wire* w = a->generator;
+  Op* g = Gate(YAnd, {w, w}, {o->generator});
+  EXPECT_EQ(Items(w->dsts), (std::vector<Item*>{g, g}));
+  w->RemoveDst(g, 0);
+  EXPECT_EQ(Items(w->dsts), (std::vector<Item*>{g}));
+  EXPECT_EQ(g->inel[1]->pval, g);
+  EXPECT_TRUE(g->alive);
+}
+
+TEST_F(NetFixture, MarkEpochs) {
+  Var* a = In("a");
+  Wire* w = a->generator;
+  n->NewMark();
+  n->NewMark();
+  a->UnsetMark(n);
+  EXPECT_EQ(a->mark, 0);  // never marked: stays 0
+  w->UnsetMark(n);
+  EXPECT_EQ(w->mark, n->markval - 1);
+  a->SetMark(n);
+  EXPECT_TRUE(a->Marked(n));
+  n->NewMark();
+  EXPECT_FALSE(a->Marked(n));
+  NewMetaMark();
+  EXPECT_FALSE(n->MetaMarked());
+  n->SetMetaMark();
+  EXPECT_TRUE(n->MetaMarked());
+}
+
+TEST_F(NetFixture, KindTests) {
+  Assert* as = n->PutAssert(new Wire(n));
+  Cte* c = n->GetBConst(1);
+  Var* l = Loc("l");
+  EXPECT_FALSE(as->IsIdent());
+  EXPECT_TRUE(c->IsIdent() && l->IsIdent() && l->IsLocal() && !l->IsInput());
+}
+
+// ---- Deletion cascade ----------------------------------------------------
+
+TEST_F(NetFixture, LastReaderOfLocalTakesGateWireAndLocal) {
+  // a -> not -> l -> and(l, a) -> o ; removing the reader of l.
+  Var* a = In("a");
+  Var* l = Loc("l");
+  Var* o = Out("o");
+  Op* nt = Gate(YNot, {a->generator}, {l->generator});
+  Op* an = Gate(YAnd, {l->generator, a->generator}, {o->generator});
+  Wire* lw = l->generator;
+  lw->RemoveDst(an, 0);
+  EXPECT_FALSE(nt->alive);
+  EXPECT_FALSE(lw->alive);
+  EXPECT_FALSE(l->alive);
+  EXPECT_TRUE(n->locals->Empty());
+  EXPECT_TRUE(an->alive);  // it still reads a
+  EXPECT_TRUE(a->alive && a->generator && a->generator->alive);
+}
+
+TEST_F(NetFixture, NamesThatKeepAWire) {
+  struct Case {
+    const char* what;
+    bool output;  // named by an output (else a constant)
+  };
+  for (Case c : {Case{"output keeps its wire without readers", true},
+                 Case{"constant keeps its wire without drivers", false}}) {
+    SCOPED_TRACE(c.what);
+    Var* a = n->AddInput(Symbol("a"), nullptr, 0, b);
+    Wire* w;
+    Op* g;
+    if (c.output) {
+      Var* o = n->AddOutput(Symbol("o"), nullptr, 0, b);
+      w = o->generator;
+      g = Gate(YNot, {a->generator}, {w});
+      Op* r = Gate(YNot, {w}, {new Wire(n)});
+      w->RemoveDst(r, 0);
+      EXPECT_TRUE(g->alive);
+    } else {
+      Cte* k = n->AddConst(Symbol("k"), b);
+      w = k->generator;
+      g = Gate(YNot, {a->generator}, {w});
+      w->RemoveSrc(g, 0);
+      EXPECT_TRUE(k->alive);
+    }
+    EXPECT_TRUE(w->alive);
+  }
+  // An input keeps its wire when its driver goes.
+  Var* i = In("i");
+  Op* g = Gate(YBConst, {}, {i->generator});
+  i->generator->RemoveSrc(g, 0);
+  EXPECT_TRUE(i->generator->alive);
+  EXPECT_FALSE(g->alive);
+}
+
+TEST_F(NetFixture, WireTeardownLeavesInputsAndDeletesLocals) {
+  Var* a = In("a");
+  Var* l = Loc("l");
+  Wire* aw = a->generator;
+  Wire* lw = l->generator;
+  Op* g = Gate(YNot, {aw}, {lw});
+  aw->Delete();
+  EXPECT_TRUE(a->alive);
+  EXPECT_EQ(a->generator, nullptr);
+  EXPECT_FALSE(g->alive);  // its only input went
+  EXPECT_FALSE(lw->alive);  // then its only output's wire, named by a local only
+  EXPECT_FALSE(l->alive);
+  EXPECT_TRUE(n->locals->Empty());
+  EXPECT_EQ(Items(n->inputs), (std::vector<Item*>{a}));
+}
+
+TEST_F(NetFixture, DeadGateTestSeesThroughDeSelect) {
+  // g drives w, read only by a DeSelect whose output is a plain local.
+  Var* a = In("a");
+  Var* l = Loc("l");
+  Wire* w = new Wire(n);
+  Op* g = Gate(YNot, {a->generator}, {w});
+  Op* ds = Gate(YDeSelect, {w}, {l->generator});
+  EXPECT_TRUE(g->Flagada());
+  Var* o = Out("o");
+  Gate(YNot, {l->generator}, {o->generator});  // now l is read
+  EXPECT_FALSE(g->Flagada());
+  EXPECT_FALSE(ds->Flagada());
+}
+
+TEST_F(NetFixture, DeadChainGoesWithoutOverflow) {
+  const int kLen = 100000;
+  OnBigStack([&] {
+    Var* a = In("a");
+    Wire* w = a->generator;
+    Op* first = nullptr;
+    for (int i = 0; i < kLen; i++) {
+      Wire* x = new Wire(n);
+      Op* g = Gate(YNot, {w}, {x});
+      if (!first) first = g;
+      w = x;
+    }
+    Op* last = Gate(YNot, {w}, {new Wire(n)});
+    // The end gate goes: its output wire, then the whole chain behind it.
+    last->Delete();
+    EXPECT_FALSE(first->alive);
+    EXPECT_TRUE(a->alive);
+  });
+}
+
+// ---- Absorb --------------------------------------------------------------
+
+TEST_F(NetFixture, AbsorbMovesSourcesReadersAndNamesInOrder) {
+  Var* x = Loc("x");
+  Var* y = Loc("y");
+  Cte* k = n->AddConst(Symbol("k"), b);
+  Wire* keep = x->generator;
+  Wire* w = new Wire(n);
+  y->Define(w);
+  k->Define(w);
+  Op* src = Gate(YNot, {n->GetBConst(0)->generator}, {w});
+  Op* r1 = Gate(YAnd, {keep, w}, {new Wire(n)});
+  Op* r2 = Gate(YNot, {w}, {new Wire(n)});
+  keep->Absorb(keep);  // nothing
+  EXPECT_TRUE(keep->alive);
+  keep->Absorb(w);
+  EXPECT_FALSE(w->alive);
+  EXPECT_EQ(src->outputs[0], keep);
+  EXPECT_EQ(r1->inputs[0], keep);
+  EXPECT_EQ(r1->inputs[1], keep);
+  EXPECT_EQ(r2->inputs[0], keep);
+  EXPECT_EQ(Items(keep->srcs), (std::vector<Item*>{src}));
+  EXPECT_EQ(Items(keep->dsts), (std::vector<Item*>{r1, r1, r2}));
+  // y's old generator entry is gone with w; the names of w follow in order.
+  EXPECT_EQ(Items(keep->idfs), (std::vector<Item*>{x, y, k}));
+  EXPECT_EQ(y->generator, keep);
+  EXPECT_EQ(k->generator, keep);
+  EXPECT_EQ(r1->inel[1]->pval, r1);
+  // Removing one reader entry uses its own cell.
+  keep->RemoveDst(r1, 1);
+  EXPECT_EQ(Items(keep->dsts), (std::vector<Item*>{r1, r2}));
+}
+
+TEST_F(NetFixture, AbsorbRedirectsPseudoSlotAndBrothers) {
+  Wire* w = new Wire(n);
+  Wire* copy = new Wire(n);
+  w->brother = copy;
+  copy->brother = w;
+  Op* sink = Gate(YAssert, {w}, {});  // no outputs: reads w, drives pseudoout
+  Var* o = Out("o");
+  o->generator->Absorb(w);
+  EXPECT_EQ(copy->brother, o->generator);
+  EXPECT_EQ(o->generator->brother, copy);
+  EXPECT_EQ(sink->inputs[0], o->generator);
+  Wire* po = n->pseudoout->generator;
+  Wire* other = new Wire(n);
+  other->Absorb(po);  // the pseudo output slot moves too
+  EXPECT_EQ(sink->outputs[0], other);
+}
+
+// ---- Operand editing -------------------------------------------------------
+
+TEST_F(NetFixture, ExpandInputInPlace) {
+  Var* a = In("a");
+  Var* c = In("c");
+  Wire* w = new Wire(n);
+  Wire* n0 = new Wire(n);
+  Wire* n1 = new Wire(n);
+  Op* g = Gate(YRightList, {w, a->generator, w}, {Out("o")->generator});
+  Wire* parts[] = {n0, n1};
+  g->ExpandInput(w, parts, 2);
+  ASSERT_EQ(g->inarity, 5);
+  std::vector<Wire*> got(g->inputs, g->inputs + 5);
+  EXPECT_EQ(got, (std::vector<Wire*>{n0, n1, a->generator, n0, n1}));
+  for (int i = 0; i < 5; i++) EXPECT_EQ(g->inel[i]->pval, g);
+  EXPECT_FALSE(w->alive);  // no reader left
+  EXPECT_EQ(Items(n0->dsts), (std::vector<Item*>{g, g}));
+  (void)c;
+}
+
+TEST_F(NetFixture, ChangeInputsAndOutputs) {
+  Var* a = In("a");
+  Var* l = Loc("l");
+  Var* o = Out("o");
+  Op* feed = Gate(YNot, {a->generator}, {l->generator});
+  Op* g = Gate(YAnd, {l->generator, l->generator}, {o->generator});
+  // New operands: l loses its only reader, but a local wire with a driver
+  // survives the checks without a gate.
+  g->ChangeInputs(0, nullptr);
+  EXPECT_EQ(g->inarity, 0);
+  EXPECT_EQ(g->inputs[0], n->pseudoin->generator);
+  EXPECT_TRUE(l->alive && feed->alive);
+  EXPECT_TRUE(l->generator->dsts->Empty());
+  EXPECT_EQ(recdel, 1);
+  Wire* ins[] = {a->generator};
+  g->ChangeInputs(1, ins);
+  EXPECT_EQ(g->inputs[0], a->generator);
+  EXPECT_EQ(Items(n->pseudoin->generator->dsts), std::vector<Item*>{});
+  Var* p = Out("p");
+  Wire* outs[] = {p->generator, o->generator};
+  g->ChangeOutputs(2, outs);
+  EXPECT_EQ(Items(p->generator->srcs), (std::vector<Item*>{g}));
+  EXPECT_EQ(g->outel[1]->pval, g);
+  // ReplaceInput does not cascade on the old wire.
+  Var* q = Loc("q");
+  Op* qd = Gate(YNot, {a->generator}, {q->generator});
+  Op* r = Gate(YNot, {q->generator}, {new Wire(n)});
+  r->ReplaceInput(q->generator, a->generator, 0);
+  EXPECT_TRUE(qd->alive && q->alive);
+}
+
+// ---- Declarations and sharing --------------------------------------------
+
+TEST_F(NetFixture, SharedLiteralsAndTypes) {
+  EXPECT_EQ(n->GetBConst(1), n->GetBConst(1));
+  EXPECT_NE(n->GetBConst(1), n->GetBConst(0));
+  EXPECT_NE(n->GetBConst(1), root->GetBConst(1));
+  EXPECT_EQ(n->GetIConst(7), n->GetIConst(7));
+  EXPECT_EQ(n->GetRConst(-0.0), n->GetRConst(0.0));
+  EXPECT_EQ(n->GetIConst(7)->generator->type->ttype, STATIC);
+  Type* i = n->GetType(0, 0, 0, nullptr, nullptr, INT);
+  Type* fa[] = {b, i};
+  Type* s1 = n->GetType(0, 0, 2, fa, nullptr, STRUCT);
+  EXPECT_EQ(n->GetType(0, 0, 2, fa, nullptr, STRUCT), s1);
+  // Equal but distinct components make another type.
+  Type* b2 = n->PutType(0, 0, 0, nullptr, nullptr, BOOL);
+  Type* fb[] = {b2, i};
+  EXPECT_NE(n->GetType(0, 0, 2, fb, nullptr, STRUCT), s1);
+  // A name on an equal anonymous type names it; a differently named one is not reused.
+  EXPECT_EQ(n->GetType(Symbol("pair"), 0, 2, fa, nullptr, STRUCT), s1);
+  EXPECT_EQ(s1->symbol, Symbol("pair"));
+  EXPECT_EQ(n->GetItem(Symbol("pair")), s1);
+  Type* other = n->GetType(Symbol("couple"), 0, 2, fa, nullptr, STRUCT);
+  EXPECT_NE(other, s1);
+  EXPECT_EQ(n->GetType(0, 0, 2, fa, nullptr, STRUCT), s1);  // the first in list order
+  EXPECT_EQ(n->GetType(Symbol("couple"), 0, 2, fa, nullptr, STRUCT), other);
+}
+
+TEST_F(NetFixture, LookUpOrder) {
+  int s = Symbol("s");
+  Cte* g = root->AddConst(s, b);
+  EXPECT_EQ(n->GetItem(s), g);  // a global constant
+  Type* t = n->GetType(s, 0, 0, nullptr, nullptr, EXT);
+  EXPECT_EQ(n->GetItem(s), g);  // constants before types
+  Var* l = Loc("s");
+  EXPECT_EQ(n->GetItem(s), l);  // variables first
+  EXPECT_EQ(root->GetItem(s), g);
+  l->inlist = 1;
+  l->Delete();
+  EXPECT_EQ(n->GetItem(s), g);
+  g->Delete();
+  EXPECT_EQ(n->GetItem(s), t);
+  EXPECT_EQ(n->GetItem(0), nullptr);
+  EXPECT_EQ(root->GetNet(Symbol("n"), nullptr), n);
+  EXPECT_EQ(n->GetNet(Symbol("n"), nullptr), n);  // a son of an ancestor
+  ItemList ps;
+  ps.Append(n->GetIConst(3));
+  EXPECT_EQ(root->GetNet(Symbol("n"), &ps), nullptr);  // n has no params
+  Net* inst = root->PutNet(Symbol("n"), 0, YNodeDecl, nullptr, nullptr, nullptr, 1);
+  inst->params = new ItemList;
+  inst->params->Append(inst->GetIConst(3));
+  EXPECT_EQ(root->GetNet(Symbol("n"), &ps), inst);
+}
+
+TEST_F(NetFixture, PutConstCompletesForwardReference) {
+  int k = Symbol("k");
+  Cte* fwd = n->AddConst(k, b);
+  fwd->defined = 0;
+  Wire* w = new Wire(n);
+  Cte* c = n->PutConst(k, w, b, nullptr);
+  EXPECT_EQ(c, fwd);
+  EXPECT_EQ(c->defined, 1);
+  EXPECT_EXIT(n->PutConst(k, new Wire(n), b, nullptr), ::testing::ExitedWithCode(1),
+              "KorvalError 15 in PutConst:\n Identifier declared twice");
+}
+
+TEST_F(NetFixture, DeclaredTwiceErrors) {
+  In("x");
+  EXPECT_EXIT(Loc("x"), ::testing::ExitedWithCode(1), "KorvalError 15 in PutLocal");
+  EXPECT_EXIT(n->PutType(Symbol("x"), 0, 0, nullptr, nullptr, INT), ::testing::ExitedWithCode(1),
+              "KorvalError 159 in PutType");
+  EXPECT_EXIT(n->PutVar(Symbol("x"), TEMPO, nullptr, 0, b), ::testing::ExitedWithCode(1),
+              "KorvalError 15 in Net::PutVar");
+  // Generated variables may repeat a name; the first one is found.
+  Var* l1 = n->AddLocal(Symbol("loc"), nullptr, 0, b);
+  n->AddLocal(Symbol("loc"), nullptr, 0, b);
+  EXPECT_EQ(n->GetItem(Symbol("loc")), l1);
+}
+
+// ---- Net teardown and clean-up ----------------------------------------------
+
+TEST_F(NetFixture, NetTeardownDeletesSonsButNotCalls) {
+  Net* sub = n->PutNet(Symbol("sub"), 0, YNodeDecl, nullptr, nullptr, nullptr, 0);
+  for (int i = 0; i < 3; i++) In(i == 0 ? "a" : i == 1 ? "b" : "c");
+  Var* o = Out("o");
+  Var* l = Loc("l");
+  Wire** ins = NewWireArray(1);
+  ins[0] = l->generator;
+  Call* c = new Call(n, sub, 1, 0, ins, nullptr);
+  n->calls->Append(c);
+  (void)o;
+  std::vector<Item*> vars = Items(n->inputs);
+  n->Destroy();
+  EXPECT_FALSE(sub->alive);
+  for (Item* v : vars) EXPECT_FALSE(v->alive);
+  EXPECT_TRUE(n->inputs->Empty() && n->locals->Empty() && n->outputs->Empty());
+  EXPECT_TRUE(root->sons->Empty());
+  EXPECT_EQ(c->itype, CALL);  // still readable
+}
+
+TEST_F(NetFixture, CleanNetsKeepsMainAndWhatItCalls) {
+  Net* used = root->PutNet(Symbol("used"), 0, YNodeDecl, nullptr, nullptr, nullptr, 0);
+  Net* deep = root->PutNet(Symbol("deep"), 0, YNodeDecl, nullptr, nullptr, nullptr, 0);
+  Net* unused = root->PutNet(Symbol("unused"), 0, YNodeDecl, nullptr, nullptr, nullptr, 0);
+  n->calls->Append(new Call(n, used, 0, 0, nullptr, nullptr));
+  used->calls->Append(new Call(used, deep, 0, 0, nullptr, nullptr));
+  unused->calls->Append(new Call(unused, n, 0, 0, nullptr, nullptr));
+  mainnet = n;
+  CleanNets();
+  mainnet = nullptr;
+  EXPECT_TRUE(n->alive && used->alive && deep->alive);
+  EXPECT_FALSE(unused->alive);
+  EXPECT_EQ(Items(root->sons), (std::vector<Item*>{n, used, deep}));
+}
+
+}  // namespace
