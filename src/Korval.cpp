@@ -219,9 +219,9 @@ void KorvalMain(int argc, char** argv) {
   }
   if (ccode) CCode();
   if (simu) Simul();
-  if (trace) { NewMetaMark(); FullDataPrintInit(); }
+  if (trace) { NewMetaMark(); mainnet->FullDataPrintInit(); }
   if (model) ModelPrint();
-  if (eclux) { NewMetaMark(); LuxPrint(); }
+  if (eclux) { NewMetaMark(); mainnet->LuxPrint(); }
   if (perle9) Prl0Print(1);
   if (perle0) Prl0Print(0);
   if (blif) { InitAff(78, "\\\n"); NewMetaMark(); BlifPrint(); }

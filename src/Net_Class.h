@@ -77,6 +77,12 @@ Var* StartClock();
 // Arrays of wires handed to the gate constructors come from the arena.
 Wire** NewWireArray(int n);
 
+// Creation numbers: every item (nets included) and every wire takes the
+// next one when it is constructed. They are the identities the net dumps
+// print, so that the same program always gives the same dump.
+inline long serialcounter = 0;
+inline long NextSerial() { return ++serialcounter; }
+
 // ---- Item ----------------------------------------------------------------
 class Item : public ArenaObject {
  public:
@@ -95,6 +101,7 @@ class Item : public ArenaObject {
   eList* listcell;
   List* listof;
   long listseq;
+  long serial = NextSerial();  // creation number
 
   Item(Net* fnet, IType itype);
 
@@ -140,6 +147,10 @@ class Type : public Item {
   // STATIC level on each side, cool 2 also lets a null or scalar tp match
   // anything.
   int Same(Type* tp, int cool);
+
+  // Lustre text and dump line (PrintNet.cpp).
+  void LuxPrint();
+  void DataPrint(Net* n);
 };
 
 // ---- Identifiers ----------------------------------------------------------
@@ -175,6 +186,14 @@ class Var : public Ident {
 
   Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
   void Destroy();
+
+  // The name every output format writes for the variable (PrintNet.cpp);
+  // the text lives in `varbuf` until the next call.
+  char* GlobalName();
+  // Lustre equations and dump line (PrintNet.cpp).
+  void LuxPrintEq(Net* n, int& first);
+  void LuxPrintEqPlace(Net* n, int& first);
+  void DataPrint(Net* n);
 };
 
 class Cte : public Ident {
@@ -194,6 +213,10 @@ class Cte : public Ident {
   // A value constant (error 938 on a base type other than BOOL, INT, REAL).
   Cte(Net* fnet, int bval, int ival, Floating rval, int printag, Type* type);
   void Destroy();
+
+  // Lustre value and dump line (PrintNet.cpp).
+  void LuxPrint();
+  void DataPrint(Net* n);
 };
 
 class Assert : public Ident {
@@ -203,6 +226,10 @@ class Assert : public Ident {
 
   Assert(Net* fnet, int symbol, int printag, Type* type);
   void Destroy();
+
+  // Lustre assertion and dump line (PrintNet.cpp).
+  void LuxPrint(int& first);
+  void DataPrint(Net* n);
 };
 
 // ---- Gates ---------------------------------------------------------------
@@ -249,6 +276,11 @@ class Op : public Gate {
   // Net construction: the number of values the operator carries (checks
   // expression lists, error 790).
   int CheckTupleSize();
+  // Lustre expression and dump (PrintNet.cpp).
+  void LuxPrint();
+  void LuxPrintSelect(Wire** inputs, int first, int count);
+  void LuxPrintPermut(Wire** inputs, int count);
+  void FullDataPrint(Net* n);
 };
 
 class Call : public Gate {
@@ -264,6 +296,9 @@ class Call : public Gate {
 
   // Net construction: every argument must be a single value.
   int CheckTupleSize();
+  // Lustre expression and dump (PrintNet.cpp).
+  void LuxPrint();
+  void FullDataPrint(Net* n);
 };
 
 // ---- Net -----------------------------------------------------------------
@@ -417,6 +452,18 @@ class Net : public Item {
   Cte* DeSelectGetValue(Op* op, int* ts, int tss);
   Cte* PermutGetValue(Op* op, int* ts, int tss);
   Cte* DeStructGetValue(Op* op, int* ts, int tss, Wire* w);
+  // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
+  void LuxPrint();
+  void LuxPrintBis();
+  void LuxPrintExts();
+  void LuxPrintHeader();
+  void LuxPrintNameCalls();
+  void LuxPrintDecls();
+  void LuxPrintEqs();
+  // Net dumps (PrintNet.cpp): this net and the nets it calls / this net
+  // and its sons.
+  void FullDataPrintInit();
+  void FullDataPrint();
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -438,6 +485,7 @@ class Wire : public ArenaObject {
   int listsize;
   int V_T_Index;
   WSorel* sorel;
+  long serial = NextSerial();  // creation number
 
   explicit Wire(Net* fnet);
   // The wire teardown.
@@ -489,6 +537,11 @@ class Wire : public ArenaObject {
   // The name of the equation this wire belongs to ("" when none); the
   // text stays valid until the next call.
   const char* WhichEq();
+  // Lustre expression, left sides and dump (PrintNet.cpp).
+  void LuxPrint();
+  void LuxPrintLeft();
+  void LuxPrintLeftPlace();
+  void FullDataPrint(Net* n);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------

@@ -14,9 +14,7 @@ void OptimizeLogicInit() { NotBuilt("OptimizeLogicInit"); }
 void Draw() { NotBuilt("Draw"); }
 void CCode() { NotBuilt("CCode"); }
 void Simul() { NotBuilt("Simul"); }
-void FullDataPrintInit() { NotBuilt("FullDataPrintInit"); }
 void ModelPrint() { NotBuilt("ModelPrint"); }
-void LuxPrint() { NotBuilt("LuxPrint"); }
 void Prl0Print(int) { NotBuilt("Prl0Print"); }
 void BlifPrint() { NotBuilt("BlifPrint"); }
 void PSInterpret(const char*) { NotBuilt("PSInterpret"); }

@@ -9,4 +9,15 @@
 // (kYaccTypes entries.)
 extern const char* const* const YACCTYPES;
 
+// ---- Printers and dumps -------------------------------------------------
+// Short symbol of every operator code, used to label operators in
+// drawings ("" where none).
+extern const char* const* const OPSYMS;  // (kYaccTypes entries)
+// Dump words of the type kinds (TType), variable modes (IOL), net kinds
+// (NBF) and boolean values.
+extern const char* const TTYPE[10];
+extern const char* const VARMODE[4];
+extern const char* const NODEBLOC[4];
+extern const char* const BOOLEAN[2];
+
 #endif

@@ -1,0 +1,1066 @@
+// The expanded Lustre printer (options -l and -E) and the net dumps
+// (option -t), plus the names under which every output format writes a
+// variable.
+//
+// Both writers print through the wrapped writer on `outfile`. The Lustre
+// printer walks the nets as they are after construction or expansion and
+// writes each net once per meta-mark epoch, each multi-output gate once per
+// net (second mark epoch `affmark`). The dump walks the connected graph of
+// a net from its variables, each wire and gate once (`affmark` as well).
+#include <cstring>
+#include <unordered_map>
+
+#include "AbstractTree_Type.h"
+#include "Korval_ExtVar.h"
+#include "Net_ExtVar.h"
+#include "PrintNet_ExtVar.h"
+#include "Strings_ExtCte.h"
+#include "Tool_ExtVar.h"
+#include "symbols.h"
+
+int forgetvar = 0;
+char varbuf[1024];
+
+// ---- Names ----------------------------------------------------------------
+
+// The name of the variable in every output format: its own name, or with
+// full names on: its expansion prefix and name under -A, "*name" for an
+// output of a C function, "V<tag>_name" ("v<tag>_name" for the Model
+// netlist) for a local. The text stays valid until the next call.
+char* Var::GlobalName() {
+  const char* name = GetString(symbol);
+  if (!fullname) {
+    std::snprintf(varbuf, sizeof varbuf, "%s", name);
+  } else if (aliname) {
+    std::snprintf(varbuf, sizeof varbuf, "%s%s", prefix ? prefix : "", name);
+  } else if (ccode && mode == OUTPUT) {
+    std::snprintf(varbuf, sizeof varbuf, "*%s", name);
+  } else if (mode == LOCAL) {
+    std::snprintf(varbuf, sizeof varbuf, model ? "v%d_%s" : "V%d_%s", printag, name);
+  } else {
+    std::snprintf(varbuf, sizeof varbuf, "%s", name);
+  }
+  return varbuf;
+}
+
+// The name of a net: "N<tag>_name" with full names on and a father whose
+// print tag is not 0 (nets made by instantiation), else the plain name.
+static void AffNetName(Net* n) {
+  if (fullname && n->father && n->father->printag)
+    AffPrintf("N%d_%s", n->father->printag, GetString(n->symbol));
+  else
+    Aff(GetString(n->symbol));
+}
+
+// A clock that names a variable: neither the base clock nor undetermined.
+static bool IsClockVar(Var* c) { return c && !IsUndetermined(c); }
+
+static Op* AsOp(Gate* g, int ytype) {
+  return g && g->IsOp() && static_cast<Op*>(g)->ytype == ytype ? static_cast<Op*>(g) : nullptr;
+}
+
+// The first gate driving w (null when none).
+static Gate* FirstSource(Wire* w) {
+  Iter ir;
+  Gate* g = nullptr;
+  w->SrcBegin(ir);
+  return w->GateSrc(ir, g) ? g : nullptr;
+}
+
+// ---- Lustre text: types, constants, expressions -------------------------
+
+// Every body item but the first one written starts on a new line.
+static void NextBodyItem(int& first) {
+  if (first) Aff("\n");
+  first = 1;
+}
+
+void Type::LuxPrint() {
+  switch (ttype) {
+    case BOOL: Aff("bool"); return;
+    case INT: Aff("int"); return;
+    case REAL: Aff("real"); return;
+    case STRUCT:
+    case LIST:
+      Aff("[");
+      for (int i = 0; i < size; i++) {
+        if (i) Aff(", ");
+        if (subtypes[i]) subtypes[i]->LuxPrint();
+      }
+      Aff("]");
+      return;
+    case ARRAY:
+      if (size > 0 && subtypes[0]) subtypes[0]->LuxPrint();
+      Aff("^");
+      if (wsize) wsize->LuxPrint();
+      return;
+    case STATIC:
+      if (size > 0 && subtypes[0]) subtypes[0]->LuxPrint();
+      return;
+    case EXT:
+    case PTR: Aff(GetString(symbol)); return;
+    case ALIAS: Aff(GetString(rsymbol)); return;
+  }
+  KORVAL_INTERNAL("type of unknown kind");
+}
+
+// The kind of a constant's value: that of its type, or of the type a
+// STATIC type wraps. -1 when the type is missing.
+static int ValueKind(Type* t) {
+  if (!t || IsUndetermined(t)) return -1;
+  if (t->ttype == STATIC) {
+    if (t->size < 1 || !t->subtypes[0]) return -1;
+    t = t->subtypes[0];
+  }
+  return t->ttype;
+}
+
+void Cte::LuxPrint() {
+  switch (ValueKind(type)) {
+    case BOOL: Aff(bval ? "true" : "false"); return;
+    case INT: AffPrintf("%d", ival); return;
+    case REAL: Aff(floating2ascii(rval)); return;
+    case EXT: Aff(GetString(symbol)); return;
+    default: break;
+  }
+  if (rootnet) rootnet->FullDataPrint();
+  KorvalErrorS(99, "Cte::LuxPrint", "constant with a too complicated type", symbol,
+               fnet ? fnet->symbol : 0);
+}
+
+// A constant prints its value, a variable its name.
+static void AffIdent(Ident* id) {
+  if (id->IsCte())
+    static_cast<Cte*>(id)->LuxPrint();
+  else
+    Aff(static_cast<Var*>(id)->GlobalName());
+}
+
+// The name a wire prints under: its first variable or constant, replaced
+// by a constant named later in the list (a literal shared with a variable
+// prints as its value). Assertions, types and nets do not name values.
+static Ident* ValueName(Wire* w) {
+  Iter ir;
+  Ident* id = nullptr;
+  Ident* name = nullptr;
+  w->IdfBegin(ir);
+  while (w->IdentIdf(ir, id)) {
+    if (!name)
+      name = id;
+    else if (id->IsCte())
+      return id;
+  }
+  return name;
+}
+
+// The identifier an equation is written for: the first constant or input
+// of the wire, else its first variable.
+static Ident* CanonicalIdent(Wire* w) {
+  Iter ir;
+  Ident* id = nullptr;
+  Ident* firstid = nullptr;
+  w->IdfBegin(ir);
+  while (w->IdentIdf(ir, id)) {
+    if (id->IsCte() || id->IsInput()) return id;
+    if (!firstid) firstid = id;
+  }
+  return firstid;
+}
+
+static void AffGate(Gate* g) {
+  if (g->IsCall())
+    static_cast<Call*>(g)->LuxPrint();
+  else
+    static_cast<Op*>(g)->LuxPrint();
+}
+
+void Wire::LuxPrint() {
+  if (fnet && fnet->pseudoin && this == fnet->pseudoin->generator) {
+    forgetvar = 0;
+    Aff("()");
+    return;
+  }
+  Ident* name = forgetvar ? nullptr : ValueName(this);
+  forgetvar = 0;
+  if (name) {
+    AffIdent(name);
+    return;
+  }
+  Gate* g = FirstSource(this);
+  if (!g) {
+    if (fnet) fnet->FullDataPrint();
+    KorvalError(9999, "Wire::LuxPrint", "Unclassified error");
+  }
+  AffGate(g);
+}
+
+void Call::LuxPrint() {
+  AffNetName(net);
+  Aff(" (");
+  if (inarity == 0) {
+    if (inputs[0] && !(fnet->pseudoin && inputs[0] == fnet->pseudoin->generator))
+      inputs[0]->LuxPrint();
+  } else {
+    inputs[0]->LuxPrint();
+    for (int i = 1; i < inarity; i++) {
+      // The other values of a tuple made by one call were printed with the
+      // call itself.
+      Iter ir;
+      Var* v = nullptr;
+      inputs[i]->IdfBegin(ir);
+      bool named = inputs[i]->VarIdf(ir, v);
+      Gate* src = FirstSource(inputs[i]);
+      if (!named && src && src->IsCall() && src == FirstSource(inputs[i - 1])) continue;
+      Aff(", ");
+      inputs[i]->LuxPrint();
+    }
+  }
+  Aff(")");
+}
+
+// Prints inputs[from .. from+count-1] between open and close, separated
+// by sep.
+static void AffWires(Wire** inputs, int from, int count, const char* open, const char* sep,
+                     const char* close) {
+  Aff(open);
+  for (int i = 0; i < count; i++) {
+    if (i) Aff(sep);
+    inputs[from + i]->LuxPrint();
+  }
+  Aff(close);
+}
+
+void Op::LuxPrintSelect(Wire** in, int first, int count) { AffWires(in, first, count, "[", ",", "]"); }
+
+void Op::LuxPrintPermut(Wire** in, int count) { AffWires(in, 0, count, "{", ",", "}"); }
+
+// The infix text of the binary operators printed as "(a OP b)".
+static const char* InfixText(int ytype) {
+  switch (ytype) {
+    case YXor: return " xor ";
+    case YOr: return " or ";
+    case YAnd: return " and ";
+    case YEqual: return " = ";
+    case YNEqual: return " <> ";
+    case YLT: return " < ";
+    case YLTE: return " <= ";
+    case YGT: return " > ";
+    case YGTE: return " >= ";
+    case YMul: return " * ";
+    case YDiv: return " div ";
+    case YSum: return " + ";
+    case YMinus: return " - ";
+    case YSlash: return " / ";
+    case YPipe: return " | ";
+    case YPower: return " ** ";
+    case YImp: return " => ";
+    case YArrow: return " -> ";
+    case YExtend: return " ^ ";
+    case YMod: return ec ? " mod " : " % ";
+    default: return nullptr;
+  }
+}
+
+// The prefix text of the unary operators printed as "(OP a)".
+static const char* PrefixText(int ytype) {
+  switch (ytype) {
+    case YPre: return "(pre ";
+    case YCurrent: return "(current ";
+    case YNot: return "(not ";
+    case YUMinus: return "(-";
+    case YInt: return "(int ";
+    case YReel: return "(real ";
+    case YLength: return "(length ";
+    default: return nullptr;
+  }
+}
+
+void Op::LuxPrint() {
+  Wire** in = inputs;
+  if (const char* infix = InfixText(ytype)) {
+    Aff("(");
+    in[0]->LuxPrint();
+    Aff(infix);
+    in[1]->LuxPrint();
+    Aff(")");
+    return;
+  }
+  if (const char* prefix = PrefixText(ytype)) {
+    Aff(prefix);
+    in[0]->LuxPrint();
+    Aff(")");
+    return;
+  }
+  switch (ytype) {
+    case YStruct: AffWires(in, 0, inarity, "[", ", ", "]"); return;
+    case YRightList: AffWires(in, 0, inarity, "(", ", ", ")"); return;
+    case YOnlyOne: AffWires(in, 0, inarity, "#(", ", ", ")"); return;
+    case YExactOne: AffWires(in, 0, inarity, "&(", ", ", ")"); return;
+    case YLeftList:
+    case YDeStruct: AffWires(in, 0, inarity, "", "", ""); return;
+    case YSelect:
+      in[0]->LuxPrint();
+      LuxPrintSelect(in, 1, inarity - 1);
+      return;
+    case YPermut:
+      in[0]->LuxPrint();
+      LuxPrintPermut(in + 1, inarity - 1);
+      return;
+    case YEnum:
+      Aff("(");
+      in[0]->LuxPrint();
+      Aff(" .. ");
+      in[1]->LuxPrint();
+      Aff(" step ");
+      in[2]->LuxPrint();
+      Aff(")");
+      return;
+    case YWhen:
+      Aff("((");
+      in[0]->LuxPrint();
+      Aff(") when ");
+      if (IsClockVar(clock))
+        Aff(clock->GlobalName());
+      else
+        in[1]->LuxPrint();
+      Aff(")");
+      return;
+    case YCond:
+    case YWith:
+      Aff(ytype == YCond ? "(if " : "(with ");
+      in[0]->LuxPrint();
+      Aff(" then ");
+      in[1]->LuxPrint();
+      Aff(" else ");
+      in[2]->LuxPrint();
+      Aff(")");
+      return;
+    case YPreWhen:
+      Aff("(pre (");
+      in[0]->LuxPrint();
+      Aff(" when ");
+      in[1]->LuxPrint();
+      Aff("))");
+      return;
+    case YAbsCoord:
+    case YPreCoord: AffWires(in, 0, 2, "(", ", ", ")"); return;
+    case YRelCoord:
+      AffWires(in, 1, 2, "(", ", ", ") from ");
+      in[0]->LuxPrint();
+      return;
+    default: break;
+  }
+  ErrPrintf("\n%d   ", ytype);
+  KorvalError(16, "OP::LuxPrint", "Unknown Operator");
+}
+
+// ---- Lustre text: left sides and equations ------------------------------
+
+static void LuxPrintDeStructLeft(Op* op, Net* n) {
+  op->SetAffMark(n);
+  Aff("[");
+  for (int i = 0; i < op->outarity; i++) {
+    if (i) Aff(",");
+    op->outputs[i]->LuxPrintLeft();
+  }
+  Aff("]");
+}
+
+// The element form of a left side: the array the YDeSelect operator
+// defines, then its indexes. Returns 0 when no such reader exists.
+static int LuxPrintDeSelectLeft(Wire* w, bool place) {
+  Iter ir;
+  Op* op = nullptr;
+  w->DstBegin(ir);
+  while (w->OpDst(ir, op)) {
+    if (op->ytype != YDeSelect) continue;
+    if (place)
+      op->outputs[0]->LuxPrintLeftPlace();
+    else
+      op->outputs[0]->LuxPrintLeft();
+    op->LuxPrintSelect(op->inputs, 1, op->inarity - 1);
+    return 1;
+  }
+  return 0;
+}
+
+void Wire::LuxPrintLeft() {
+  Iter ir;
+  Var* v = nullptr;
+  IdfBegin(ir);
+  while (VarIdf(ir, v))
+    if (!v->IsInput()) {
+      Aff(v->GlobalName());
+      return;
+    }
+  if (LuxPrintDeSelectLeft(this, false)) return;
+  Op* op = nullptr;
+  DstBegin(ir);
+  while (OpDst(ir, op))
+    if (op->ytype == YDeStruct) {
+      LuxPrintDeStructLeft(op, fnet);
+      return;
+    }
+  KorvalError(9999, "Wire::LuxPrintLeft", "Unclassified error");
+}
+
+void Wire::LuxPrintLeftPlace() {
+  Iter ir;
+  Var* v = nullptr;
+  IdfBegin(ir);
+  if (VarIdf(ir, v)) {
+    Aff(v->GlobalName());
+    return;
+  }
+  if (LuxPrintDeSelectLeft(this, true)) return;
+  KorvalError(9999, "Wire::LuxPrintLeftPlace", "Unclassified error");
+}
+
+// One equation "left = g;" for the target wire t driven by g. A gate with
+// several outputs is written once per net, with all its outputs on the
+// left.
+static void LuxPrintGateEq(Net* n, Wire* t, Gate* g, int& first) {
+  if (g->outarity < 2) {
+    NextBodyItem(first);
+    t->LuxPrintLeft();
+  } else {
+    if (g->AffMarked(n)) return;
+    g->SetAffMark(n);
+    NextBodyItem(first);
+    bool bracket = AsOp(g, YDeStruct) != nullptr;
+    Aff(bracket ? "[" : "(");
+    for (int i = 0; i < g->outarity; i++) {
+      if (i) Aff(",");
+      g->outputs[i]->LuxPrintLeft();
+    }
+    Aff(bracket ? "]" : ")");
+  }
+  Aff(" = ");
+  // The right side is the gate itself, not the name of its output.
+  forgetvar = 1;
+  if (FirstSource(t) == g) {
+    t->LuxPrint();
+  } else {
+    forgetvar = 0;
+    AffGate(g);
+  }
+  Aff(";");
+}
+
+void Var::LuxPrintEq(Net* n, int& first) {
+  Wire* w = generator;
+  if (!w) return;
+  Ident* canon = CanonicalIdent(w);
+  if (canon != this) {
+    if (!canon) return;
+    NextBodyItem(first);
+    Aff(GlobalName());
+    Aff(" = ");
+    AffIdent(canon);
+    Aff(";");
+    return;
+  }
+  Iter ir;
+  Gate* g = nullptr;
+  w->SrcBegin(ir);
+  while (w->GateSrc(ir, g)) {
+    Op* desel = AsOp(g, YDeSelect);
+    if (!desel) {
+      LuxPrintGateEq(n, w, g, first);
+      continue;
+    }
+    // An element assignment: "v[indexes] = value".
+    Wire* s = desel->inputs[0];
+    Ident* c = CanonicalIdent(s);
+    if (!c) {
+      Iter jr;
+      Item* it = nullptr;
+      s->IdfBegin(jr);
+      if (s->NextIdf(jr, it) && (it->IsIdent() || it->IsAssert())) c = static_cast<Ident*>(it);
+    }
+    if (c && c != this) {
+      NextBodyItem(first);
+      Aff(GlobalName());
+      desel->LuxPrintSelect(desel->inputs, 1, desel->inarity - 1);
+      Aff(" = ");
+      if (c->IsAssert()) {
+        forgetvar = 0;
+        s->LuxPrint();
+      } else {
+        AffIdent(c);
+      }
+      Aff(";");
+      continue;
+    }
+    Iter jr;
+    Gate* sg = nullptr;
+    s->SrcBegin(jr);
+    while (s->GateSrc(jr, sg)) LuxPrintGateEq(n, s, sg, first);
+  }
+}
+
+void Var::LuxPrintEqPlace(Net*, int& first) {
+  Wire* p = position;
+  if (!p) return;
+  Iter ir;
+  Var* v = nullptr;
+  p->IdfBegin(ir);
+  if (!p->VarIdf(ir, v) || v != this) return;
+  Gate* g = nullptr;
+  p->SrcBegin(ir);
+  while (p->GateSrc(ir, g)) {
+    Op* desel = AsOp(g, YDeSelect);
+    Wire* target = desel ? desel->inputs[0] : p;
+    NextBodyItem(first);
+    target->LuxPrintLeftPlace();
+    Aff(AsOp(g, YPreCoord) ? " near " : " at ");
+    forgetvar = 0;
+    Iter jr;
+    Op* src = nullptr;
+    target->SrcBegin(jr);
+    if (target->OpSrc(jr, src)) {
+      src->LuxPrint();
+    } else {
+      forgetvar = 1;
+      target->LuxPrint();
+    }
+    Aff(";");
+  }
+}
+
+void Assert::LuxPrint(int& first) {
+  NextBodyItem(first);
+  Aff("assert ");
+  if (generator) generator->LuxPrint();
+  Aff(";");
+}
+
+// ---- Lustre text: nets ----------------------------------------------------
+
+// One declared variable: "name: type", in parentheses followed by
+// "when clock" for a clocked one, after "const " for a static one.
+static void LuxPrintVarDecl(Var* v) {
+  bool clocked = IsClockVar(v->clock);
+  if (clocked) Aff("(");
+  Type* t = v->type && !IsUndetermined(v->type) ? v->type : nullptr;
+  if (t && t->ttype == STATIC) Aff("const ");
+  Aff(v->GlobalName());
+  Aff(": ");
+  if (t) t->LuxPrint();
+  if (clocked) {
+    Aff(") when ");
+    Aff(v->clock->GlobalName());
+  }
+}
+
+// A parameter list "(a: t1;\n b: t2)", or "()" when empty.
+static void LuxPrintParams(ItemList* vars) {
+  Iter ir;
+  Var* v = nullptr;
+  int n = 0;
+  Begin(vars, ir);
+  while (Next(vars, ir, v)) {
+    Aff(n++ ? ";\n" : "(");
+    LuxPrintVarDecl(v);
+  }
+  Aff(n ? ")" : "()");
+}
+
+void Net::LuxPrintExts() {
+  Iter ir;
+  Type* t = nullptr;
+  int n = 0;
+  Begin(types, ir);
+  while (Next(types, ir, t)) {
+    if (t->ttype != EXT) continue;
+    const char* name = GetString(t->symbol);
+    if (!std::strcmp(name, "int") || !std::strcmp(name, "real") || !std::strcmp(name, "bool"))
+      continue;
+    if (n++ == 0) {
+      Aff("type\n  ");
+      SetTab();
+    } else {
+      Aff(ec ? ",\n" : ";\n");
+    }
+    Aff(name);
+  }
+  if (n) {
+    Aff(";\n");
+    EraseTab();
+    Aff("\n");
+  }
+  Cte* c = nullptr;
+  n = 0;
+  Begin(consts, ir);
+  while (Next(consts, ir, c)) {
+    if (!c->type || IsUndetermined(c->type) || c->type->ttype != EXT) continue;
+    if (n++ == 0) {
+      Aff("const\n  ");
+      SetTab();
+    } else {
+      Aff(";\n");
+    }
+    Aff(GetString(c->symbol));
+    Aff(" : ");
+    Aff(GetString(c->type->symbol));
+  }
+  if (n) {
+    Aff(";\n");
+    EraseTab();
+    Aff("\n");
+  }
+}
+
+void Net::LuxPrintHeader() {
+  if (!father) return;
+  switch (ntype) {
+    case BLOC:
+    case EXTBLOC: Aff("bloc "); break;
+    case FUNC:
+      if (pragma && pragma == FindSymbol("ec:ExternNode"))
+        Aff("extern node ");
+      else if (pragma && pragma == FindSymbol("ec:Unsafe"))
+        Aff("unsafe function ");
+      else
+        Aff("function ");
+      break;
+    case NODE: Aff("node "); break;
+  }
+  AffNetName(this);
+  Aff("\n  ");
+  SetTab();
+  LuxPrintParams(inputs);
+  EraseTab();
+  Aff("\nreturns\n  ");
+  SetTab();
+  LuxPrintParams(outputs);
+  if (bbox) {
+    Aff("\nin (");
+    bbox->LuxPrint();
+    Aff(",");
+    if (bboy) bboy->LuxPrint();
+    Aff(")");
+  }
+  Aff(ntype == FUNC && ec ? "." : ";");
+  EraseTab();
+  Aff("\n\n");
+}
+
+// True when w has no identifier and some operator other than an element
+// assignment reads it: such a call output cannot be written as part of an
+// expression and needs a name.
+static bool NeedsName(Wire* w) {
+  if (!w || !w->idfs->Empty()) return false;
+  Iter ir;
+  Op* op = nullptr;
+  w->DstBegin(ir);
+  while (w->OpDst(ir, op))
+    if (op->ytype != YDeSelect) return true;
+  return false;
+}
+
+void Net::LuxPrintNameCalls() {
+  Iter ir;
+  Call* c = nullptr;
+  Begin(calls, ir);
+  while (Next(calls, ir, c)) {
+    if (c->outarity < 2) continue;
+    bool need = false;
+    for (int i = 0; i < c->outarity && !need; i++) need = NeedsName(c->outputs[i]);
+    if (!need) continue;
+    int out = Symbol("out");
+    Iter jr;
+    Var* cv = nullptr;
+    Begin(c->net->outputs, jr);
+    for (int i = 0; i < c->outarity; i++) {
+      Var* callee = Next(c->net->outputs, jr, cv) ? cv : nullptr;
+      Wire* w = c->outputs[i];
+      if (!w || !w->idfs->Empty()) continue;
+      Type* t = callee && callee->type && !IsUndetermined(callee->type)
+                    ? GetLocalType(callee->type)
+                    : nullptr;
+      Var* v = AddLocal(out, c->clock, 0, t);
+      w->Absorb(v->generator);
+    }
+  }
+}
+
+void Net::LuxPrintDecls() {
+  Iter ir;
+  Var* v = nullptr;
+  int n = 0;
+  Begin(locals, ir);
+  while (Next(locals, ir, v)) {
+    if (n++ == 0) {
+      Aff("var\n  ");
+      SetTab();
+    } else {
+      Aff(";\n");
+    }
+    LuxPrintVarDecl(v);
+  }
+  if (n) {
+    Aff(";");
+    EraseTab();
+    Aff("\n\n");
+  }
+}
+
+void Net::LuxPrintEqs() {
+  Aff("let\n  ");
+  SetTab();
+  int first = 0;
+  Iter ir;
+  Assert* a = nullptr;
+  Begin(asserts, ir);
+  while (Next(asserts, ir, a)) a->LuxPrint(first);
+  // Calls whose values are dropped ("() = f(x);").
+  if (pseudoout && pseudoout->generator) {
+    Wire* po = pseudoout->generator;
+    Call* c = nullptr;
+    po->SrcBegin(ir);
+    while (po->CallSrc(ir, c)) {
+      Aff("() = ");
+      c->LuxPrint();
+      Aff(";\n");
+    }
+  }
+  Var* v = nullptr;
+  Begin(outputs, ir);
+  while (Next(outputs, ir, v)) v->LuxPrintEq(this, first);
+  Begin(locals, ir);
+  while (Next(locals, ir, v)) v->LuxPrintEq(this, first);
+  ItemList* lists[3] = {inputs, outputs, locals};
+  for (ItemList* l : lists) {
+    Begin(l, ir);
+    while (Next(l, ir, v)) v->LuxPrintEqPlace(this, first);
+  }
+  EraseTab();
+  Aff("\ntel\n\n");
+}
+
+// Prints the nets called by this one, in the order of its calls.
+static void LuxPrintCallees(ItemList* calls) {
+  Iter ir;
+  Call* c = nullptr;
+  Begin(calls, ir);
+  while (Next(calls, ir, c))
+    if (c->net) c->net->LuxPrintBis();
+}
+
+void Net::LuxPrintBis() {
+  if (MetaMarked()) return;
+  SetMetaMark();
+  if (ec) LuxPrintCallees(calls);
+  if (!father) {
+    InitAff(80, "\n");
+  } else {
+    LuxPrintHeader();
+    if (ntype == FUNC || ntype == EXTBLOC) return;
+  }
+  LuxPrintNameCalls();
+  LuxPrintDecls();
+  if (father) {
+    NewAffMark();
+    LuxPrintEqs();
+  }
+  if (!ec) LuxPrintCallees(calls);
+}
+
+// -- Net::LuxPrint: the whole Lustre text of a net and of the nets it
+// calls. Needs a fresh meta-mark epoch (the driver opens one); names the
+// nameless outputs of multi-output calls that operators read ("out"
+// locals), the only change it makes to the nets.
+void Net::LuxPrint() {
+  LuxPrintExts();
+  LuxPrintBis();
+}
+
+// ---- Net dumps --------------------------------------------------------------
+
+// Identities in dumps: the creation number of an item or wire, 0 for none,
+// all ones for the undetermined marker. List cells get numbers of the same
+// sequence the first time a dump shows them.
+static unsigned long DumpId(const Item* it) {
+  if (!it) return 0;
+  if (IsUndetermined(it)) return ~0UL;
+  return static_cast<unsigned long>(it->serial);
+}
+
+static unsigned long DumpId(const Wire* w) {
+  if (!w) return 0;
+  if (IsUndetermined(w)) return ~0UL;
+  return static_cast<unsigned long>(w->serial);
+}
+
+static unsigned long DumpId(const eList* cell) {
+  static std::unordered_map<const eList*, unsigned long> ids;
+  if (!cell) return 0;
+  auto it = ids.find(cell);
+  if (it != ids.end()) return it->second;
+  unsigned long id = static_cast<unsigned long>(NextSerial());
+  ids.emplace(cell, id);
+  return id;
+}
+
+static const char* KindName(int ytype) {
+  if (ytype < 0 || ytype >= kYaccTypes) return "??";
+  if (ytype >= YExtBlocDecl) return "??";
+  return YACCTYPES[ytype] ? YACCTYPES[ytype] : "??";
+}
+
+void Var::DataPrint(Net*) {
+  AffPrintf("%lx Var \"%s\" %s C=%lx T=%lx G=%lx P=%lx N=%lx X=%d Y=%d %s\n", DumpId(this),
+            VARMODE[mode], GetString(symbol), DumpId(clock), DumpId(type), DumpId(generator),
+            DumpId(position), DumpId(fnet), xpos, ypos, prefix ? prefix : "NULL");
+}
+
+void Assert::DataPrint(Net*) {
+  AffPrintf("%lxAssert %s %lx \n", DumpId(this), GetString(symbol), DumpId(generator));
+}
+
+void Cte::DataPrint(Net*) {
+  unsigned long id = DumpId(this);
+  const char* name = GetString(symbol);
+  switch (ValueKind(type)) {
+    case INT: AffPrintf("%lx Cte %s %d", id, name, ival); break;
+    case BOOL: AffPrintf("%lx Cte %s %s", id, name, BOOLEAN[bval ? 1 : 0]); break;
+    case REAL: AffPrintf("%lx Cte %s %s", id, name, floating2ascii(rval)); break;
+    default: AffPrintf("%lx Cte %s", id, name); break;
+  }
+  AffPrintf(" T=%lx G=%lx B=%lx\n", DumpId(type), DumpId(generator), DumpId(brother));
+}
+
+void Type::DataPrint(Net*) {
+  AffPrintf("%lx Type %s %s %s %lx %d %lx ", DumpId(this), TTYPE[ttype], GetString(symbol),
+            GetString(rsymbol), DumpId(wsize), size, DumpId(fnet));
+  for (int i = 0; i < size; i++) AffPrintf("%lx ", DumpId(subtypes[i]));
+  Aff("\n");
+}
+
+// The entries of a wire list: "%lx " each, or "NULL " when empty.
+static void DataPrintItems(ItemList* l) {
+  Iter ir;
+  Item* it = nullptr;
+  int n = 0;
+  Begin(l, ir);
+  while (Next(l, ir, it)) {
+    AffPrintf("%lx ", DumpId(it));
+    n++;
+  }
+  if (!n) Aff("NULL ");
+}
+
+// The cells recording gate g in the list of each of its n wires.
+static void DataPrintCells(eList** cells, int n) {
+  for (int i = 0; i < n; i++) AffPrintf("%lx ", DumpId(cells ? cells[i] : nullptr));
+}
+
+static void DataPrintWires(Wire** wires, int n) {
+  for (int i = 0; i < n; i++) AffPrintf("%lx ", DumpId(wires ? wires[i] : nullptr));
+}
+
+static void FullDataPrintGate(Gate* g, Net* n) {
+  if (g->IsCall())
+    static_cast<Call*>(g)->FullDataPrint(n);
+  else
+    static_cast<Op*>(g)->FullDataPrint(n);
+}
+
+// The wires of a gate after its line: inputs, then outputs (a gate
+// without inputs or outputs still holds its pseudo wire in slot 0).
+static void FullDataPrintGateWires(Gate* g, Net* n) {
+  int nin = g->inarity > 0 ? g->inarity : 1;
+  int nout = g->outarity > 0 ? g->outarity : 1;
+  for (int i = 0; i < nin; i++)
+    if (g->inputs && g->inputs[i]) g->inputs[i]->FullDataPrint(n);
+  for (int i = 0; i < nout; i++)
+    if (g->outputs && g->outputs[i]) g->outputs[i]->FullDataPrint(n);
+}
+
+void Wire::FullDataPrint(Net* n) {
+  if (AffMarked(n)) return;
+  SetAffMark(n);
+  AffPrintf("%lx Wire %lx T=%lx %d B=%lx ", DumpId(this), DumpId(clock), DumpId(type), ctypesize,
+            DumpId(brother));
+  Aff("dsts: ");
+  DataPrintItems(dsts);
+  Aff("idfs: ");
+  DataPrintItems(idfs);
+  Aff("srcs:");
+  DataPrintItems(srcs);
+  // The cell of each destination is the one the gate keeps for the
+  // position at which it reads this wire; reading the list cells directly
+  // gives the same cells in list order.
+  Aff("  dstcel:");
+  for (eList* c = dsts ? dsts->first : nullptr; c; c = c->next) AffPrintf("%lx ", DumpId(c));
+  Aff("srcel:");
+  for (eList* c = srcs ? srcs->first : nullptr; c; c = c->next) AffPrintf("%lx ", DumpId(c));
+  Aff("\n");
+  Iter ir;
+  Gate* g = nullptr;
+  SrcBegin(ir);
+  while (GateSrc(ir, g)) FullDataPrintGate(g, n);
+  // A constant's wire reaches every use of the literal: the walk stops there.
+  Cte* c = nullptr;
+  IdfBegin(ir);
+  if (CteIdf(ir, c)) return;
+  DstBegin(ir);
+  while (GateDst(ir, g)) FullDataPrintGate(g, n);
+}
+
+void Call::FullDataPrint(Net* n) {
+  if (AffMarked(n)) return;
+  AffPrintf("%lx Call N(", DumpId(this));
+  if (polnets && !polnets->Empty()) {
+    Iter ir;
+    Net* pn = nullptr;
+    polnets->Begin(ir);
+    while (polnets->Next(ir, pn)) AffPrintf("%lx ", DumpId(pn));
+  } else {
+    AffPrintf("%lx ", DumpId(net));
+  }
+  Aff(")");
+  AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(clock), DumpId(polym), xloc, yloc, yinf, ysup,
+            times);
+  int nout = outarity > 0 ? outarity : 1;
+  AffPrintf("%d outputs: ", outarity);
+  DataPrintWires(outputs, nout);
+  AffPrintf("%d inputs: ", inarity);
+  DataPrintWires(inputs, inarity > 0 ? inarity : 1);
+  Aff("outel: ");
+  DataPrintCells(outel, nout);
+  Aff("inel: ");
+  DataPrintCells(inel, inarity);
+  Aff("\n");
+  SetAffMark(n);
+  FullDataPrintGateWires(this, n);
+}
+
+void Op::FullDataPrint(Net* n) {
+  if (AffMarked(n)) return;
+  AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(this), KindName(ytype),
+            DumpId(clock), DumpId(fnet), xloc, yloc, yinf, ysup, times);
+  int nout = outarity > 0 ? outarity : 1;
+  int nin = inarity > 0 ? inarity : 1;
+  AffPrintf("%d outputs: ", outarity);
+  DataPrintWires(outputs, nout);
+  AffPrintf("%d inputs: ", inarity);
+  DataPrintWires(inputs, nin);
+  Aff("outel: ");
+  DataPrintCells(outel, nout);
+  Aff("inel: ");
+  DataPrintCells(inel, nin);
+  Aff("\n");
+  SetAffMark(n);
+  FullDataPrintGateWires(this, n);
+}
+
+// "%lx " lines for a list of items of one kind, or the "no" line.
+template <class T>
+static void DataPrintList(ItemList* l, Net* n, const char* none) {
+  Iter ir;
+  T* it = nullptr;
+  int count = 0;
+  Begin(l, ir);
+  while (Next(l, ir, it)) {
+    it->DataPrint(n);
+    count++;
+  }
+  if (!count && none) Aff(none);
+}
+
+// -- Net::FullDataPrint: the dump of one net, then of its sons. Starts a
+// new `affmark` epoch of the net, so that dumping a net twice prints it
+// twice; changes nothing else.
+void Net::FullDataPrint() {
+  InitAff(80, "\n");
+  // 1. Title.
+  if (!father)
+    AffPrintf("%lx RootNet\n  ", DumpId(this));
+  else if (father->printag)
+    AffPrintf("%lx Net N%d_%s %s\n  ", DumpId(this), father->printag, GetString(symbol),
+              NODEBLOC[ntype]);
+  else
+    AffPrintf("%lx Net %s %s\n  ", DumpId(this), GetString(symbol), NODEBLOC[ntype]);
+  SetTab();
+  // 2. Declarations.
+  DataPrintList<Cte>(consts, this, "      no Const\n");
+  DataPrintList<Type>(types, this, "      no Type\n");
+  if (!params) {
+    Aff("      no Param\n");
+  } else {
+    Iter ir;
+    Item* p = nullptr;
+    params->Begin(ir);
+    while (params->Next(ir, p)) AffPrintf(" %lx \n", DumpId(p));
+  }
+  DataPrintList<Var>(inputs, this, nullptr);
+  DataPrintList<Assert>(asserts, this, "      no Assert\n");
+  if (pseudoout) pseudoout->DataPrint(this);
+  if (pseudoin) pseudoin->DataPrint(this);
+  DataPrintList<Var>(outputs, this, nullptr);
+  DataPrintList<Var>(locals, this, nullptr);
+  // 3. Calls and sons.
+  Iter ir;
+  Item* it = nullptr;
+  int count = 0;
+  Begin(calls, ir);
+  while (Next(calls, ir, it)) {
+    AffPrintf("%lx Call\n", DumpId(it));
+    count++;
+  }
+  if (!count) Aff("      no Call\n");
+  Net* son = nullptr;
+  count = 0;
+  Begin(sons, ir);
+  while (Next(sons, ir, son)) {
+    AffPrintf("%lx Net\n", DumpId(son));
+    count++;
+  }
+  if (!count) Aff("      no Net\n");
+  // 4. The graph, from the wires of the names.
+  NewAffMark();
+  if (pseudoout && pseudoout->generator) pseudoout->generator->FullDataPrint(this);
+  if (pseudoin && pseudoin->generator) pseudoin->generator->FullDataPrint(this);
+  auto generators = [&](ItemList* l) {
+    Iter jr;
+    Ident* id = nullptr;
+    Begin(l, jr);
+    while (Next(l, jr, id))
+      if (id->generator) id->generator->FullDataPrint(this);
+  };
+  auto positions = [&](ItemList* l) {
+    Iter jr;
+    Var* v = nullptr;
+    Begin(l, jr);
+    while (Next(l, jr, v))
+      if (v->position) v->position->FullDataPrint(this);
+  };
+  generators(outputs);
+  generators(asserts);
+  generators(locals);
+  generators(inputs);
+  generators(consts);
+  positions(outputs);
+  positions(locals);
+  positions(inputs);
+  EraseTab();
+  Aff("\n");
+  // 5. The sons.
+  Begin(sons, ir);
+  while (Next(sons, ir, son)) son->FullDataPrint();
+}
+
+// -- Net::FullDataPrintInit: the dump of this net and of every net it
+// calls, each once per meta-mark epoch (the driver opens one).
+void Net::FullDataPrintInit() {
+  if (MetaMarked()) return;
+  SetMetaMark();
+  FullDataPrint();
+  Iter ir;
+  Call* c = nullptr;
+  Begin(calls, ir);
+  while (Next(calls, ir, c))
+    if (c->net) c->net->FullDataPrintInit();
+}
