@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "MEMORY.h"
+
 class Item;
 class Wire;
 class Net;
@@ -40,7 +42,9 @@ class Iter {
   RdMode sens = BEGIN;
 };
 
-class List {
+// Lists themselves come from the arena like the objects they collect;
+// their cells are recycled when the list is cleared or deleted.
+class List : public ArenaObject {
  public:
   eList* first = nullptr;
   eList* last = nullptr;

@@ -10,6 +10,7 @@
 #include "Net_Var.h"
 
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,9 @@ static int InSlots(const Gate* g) { return g->inarity > 0 ? g->inarity : 1; }
 static int OutSlots(const Gate* g) { return g->outarity > 0 ? g->outarity : 1; }
 
 static long listcounter = 0;
+
+// List objects of wires and nets live in the arena like their owners.
+static ItemList* NewItemList() { return new ItemList; }
 
 // Puts it at the end of l and records the cell for a constant-time removal.
 static void AppendListed(List* l, Item* it) {
@@ -577,9 +581,9 @@ int Gate::Flagada() {
 // ---- Wire ------------------------------------------------------------------
 
 Wire::Wire(Net* fnet) : fnet(fnet), alive(1) {
-  srcs = new ItemList;
-  dsts = new ItemList;
-  idfs = new ItemList;
+  srcs = NewItemList();
+  dsts = NewItemList();
+  idfs = NewItemList();
   clock = StartClock();
 }
 
@@ -1002,16 +1006,16 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
       isstatic(isstatic) {
   printag = NetCounter++;
   clock = StartClock();
-  inputs = new ItemList;
-  outputs = new ItemList;
-  locals = new ItemList;
-  asserts = new ItemList;
-  consts = new ItemList;
-  types = new ItemList;
-  calls = new ItemList;
+  inputs = NewItemList();
+  outputs = NewItemList();
+  locals = NewItemList();
+  asserts = NewItemList();
+  consts = NewItemList();
+  types = NewItemList();
+  calls = NewItemList();
   sons = new NetList;
-  otypes = new ItemList;
-  itypes = new ItemList;
+  otypes = NewItemList();
+  itypes = NewItemList();
   Type* b = GetType(0, 0, 0, nullptr, nullptr, BOOL);
   pseudoin = new Var(this, INPUT, 0, 0, nullptr, 0, b);
   pseudoout = new Var(this, OUTPUT, 0, 0, nullptr, 0, b);
