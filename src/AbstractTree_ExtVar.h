@@ -13,6 +13,9 @@ extern yaccnode* zaccroot;
 // LexGet and builds yaccroot; returns 0 when it reached the end of the
 // input. Syntax errors are counted in lexerrors.
 int yyparse();
+// The placement parser (grammar lustre_plac.y): the same for a placement
+// file, building zaccroot.
+int zzparse();
 
 // File table: the base names (text after the last "/") of the files read,
 // numbered from 1 in order of registration; 0 means no file.

@@ -7,9 +7,6 @@
   KorvalError(0, where, "not available in this version of korval");
 }
 
-int zzparse() { NotBuilt("zzparse"); }
-
-
 void FullExpansion() { NotBuilt("FullExpansion"); }
 void HardNetInit(int) { NotBuilt("HardNetInit"); }
 void EvalStaticExprInit() { NotBuilt("EvalStaticExprInit"); }

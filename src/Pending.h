@@ -8,9 +8,6 @@
 class Net;
 struct yaccnode;
 
-// Placement grammar.
-int zzparse();
-
 // Passes and writers.
 void FullExpansion();
 void HardNetInit(int pam);
