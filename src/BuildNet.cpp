@@ -275,7 +275,9 @@ static Type* NamedType(Net* n, int rsymbol, const char* where) {
   Item* it = n->GetItem(rsymbol);
   if (!it || !it->IsType()) KorvalErrorS(982, where, "Type not declared", rsymbol, n->symbol);
   Type* t = static_cast<Type*>(it);
-  while (t->ttype == PTR && t->subtypes && t->subtypes[0]) t = t->subtypes[0];
+  // A synonym of an array whose size is not static stands for the unknown
+  // type (see GetLocalType); the chain ends there.
+  while (!IsUndetermined(t) && t->ttype == PTR && t->subtypes && t->subtypes[0]) t = t->subtypes[0];
   return t;
 }
 
@@ -408,14 +410,20 @@ void Net::SuppressAliasedType(Type* t) {
     case ARRAY:
     case STATIC: {
       int n = t->ttype == STRUCT ? t->size : 1;
+      bool changed = false;
       for (int i = 0; i < n; i++) {
         Type* c = t->subtypes[i];
         if (!c || IsUndetermined(c)) continue;
-        if (c->ttype == ALIAS)
+        if (c->ttype == ALIAS) {
           t->subtypes[i] = GetLocalType(NamedType(this, c->rsymbol, "Net::SuppressAliasedType"));
-        else
+          changed = true;
+        } else {
           SuppressAliasedType(c);
+        }
       }
+      // The type now has other components: file it under them, so that
+      // GetType finds it as the first equal type of the list.
+      if (changed && t->fnet) t->fnet->IndexItem(t);
       break;
     }
     case ALIAS: {
@@ -951,31 +959,38 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
     case YLeftList: {
       // A list on the left takes the parts of the list on the right:
       //   (x, y) = (a, b)  ==>  x = a; y = b
-      int next = 0;
+      // The counts are checked before anything changes. The left list is
+      // then unhooked (cascade suspended), so that each absorption touches
+      // only the wires concerned, and the parts are read from the right
+      // list as the absorptions go: a part may be a wire absorbed by an
+      // earlier one, as in (x, y) = (a, x).
+      int total = 0;
+      for (int i = 0; i < o->inarity; i++) {
+        Op* r = ListProducer(o->inputs[i]);
+        total += r ? r->inarity : (o->inputs[i] ? 1 : 0);
+      }
+      if (total != o->outarity) ListError("Op::CheckTupleSize", o);
       std::vector<Wire*> outs(o->outputs, o->outputs + o->outarity);
       std::vector<Wire*> ins(o->inputs, o->inputs + o->inarity);
+      std::vector<Op*> lists;
+      for (Wire* x : ins) lists.push_back(ListProducer(x));
+      DeleteQuietly({}, {o});
+      int next = 0;
       auto take = [&](Wire* src) {
-        if (next >= static_cast<int>(outs.size())) ListError("Op::CheckTupleSize", o);
         Wire* target = outs[next++];
         if (target == w) stop = true;
         src->Absorb(target);
         src->SetMark(n);
       };
-      for (Wire* x : ins) {
-        if (!x) continue;
-        Op* r = ListProducer(x);
+      for (size_t i = 0; i < ins.size(); i++) {
+        Op* r = lists[i];
         if (r) {
-          std::vector<Wire*> parts(r->inputs, r->inputs + r->inarity);
-          if (next + static_cast<int>(parts.size()) > static_cast<int>(outs.size()))
-            ListError("Op::CheckTupleSize", o);
-          for (Wire* p : parts) take(p);
+          for (int j = 0; j < r->inarity; j++) take(r->inputs[j]);
           DeleteQuietly({}, {r});
-        } else {
-          take(x);
+        } else if (ins[i]) {
+          take(ins[i]);
         }
       }
-      if (next != static_cast<int>(outs.size())) ListError("Op::CheckTupleSize", o);
-      DeleteQuietly({}, {o});
       return;
     }
     default: return;

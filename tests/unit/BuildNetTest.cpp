@@ -144,6 +144,41 @@ TEST(BuildNet, TypeSynonymsResolveToTheNamedType) {
   EXPECT_EQ(x->subtypes[1]->ttype, BOOL);
 }
 
+TEST(BuildNet, ListPartThatIsAnEarlierLeftVariable) {
+  // y takes x, which has just been merged into a: both end on a's wire.
+  Build("node main(a: int) returns (x, y: int); let (x, y) = (a, x); tel");
+  Net* n = NodeOf("main");
+  Wire* a = VarOf(n, "a")->generator;
+  for (const char* v : {"x", "y"}) {
+    Wire* g = VarOf(n, v)->generator;
+    EXPECT_TRUE(g->alive) << v;
+    EXPECT_EQ(g, a) << v;
+  }
+}
+
+TEST(BuildNet, ResolvedTypeIsFoundAgainByItsComponents) {
+  // v's structure is built over a placeholder and resolved in place; a
+  // later look-up of the same structure finds it, the first of the list.
+  Build("type T = int;\n"
+        "node main(x: int) returns (y: int); var v: [T, bool]; w: [int, bool]; let y = x; tel");
+  Net* n = NodeOf("main");
+  Type* v = VarOf(n, "v")->type;
+  ASSERT_EQ(v->ttype, STRUCT);
+  Type* sub[2] = {v->subtypes[0], v->subtypes[1]};
+  EXPECT_EQ(sub[0]->ttype, INT);
+  EXPECT_EQ(n->GetType(0, 0, 2, sub, nullptr, STRUCT), v);
+}
+
+TEST(BuildNet, SynonymOfArrayWithExternalSizeIsUnknown) {
+  // The size cannot be evaluated: the synonym and the type itself both
+  // give the unknown type.
+  Build("const N: int; type V = int ^ N; type W = V;\n"
+        "node main(v: W; w: V) returns (o: int); let o = v[0] + w[0]; tel");
+  Net* n = NodeOf("main");
+  EXPECT_TRUE(IsUndetermined(VarOf(n, "v")->type));
+  EXPECT_TRUE(IsUndetermined(VarOf(n, "w")->type));
+}
+
 // ---- Equation names -------------------------------------------------------
 
 TEST(WhichEq, NamesTheVariableDownstream) {
