@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "AbstractTree_Type.h"
@@ -478,12 +479,11 @@ static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
         wires[i]->ConnectSrc(g, i);
     }
   // 5. Each distinct old wire gets the cascade checks.
+  std::unordered_set<Wire*> checked;
   for (int i = 0; i < oldar; i++) {
     Wire* w = old[i];
     if (!w) continue;
-    bool seen = false;
-    for (int k = 0; k < i && !seen; k++) seen = old[k] == w;
-    if (seen) continue;
+    if (!checked.insert(w).second) continue;
     if (in)
       w->IfNoDstDel();
     else
@@ -680,7 +680,7 @@ void Wire::RemoveDst(Gate* g, int i) {
     }
     int saved = alive;
     alive = 0;
-    if (AllInputsNull(g) && recdel && g->alive) g->Delete();
+    if (recdel && g->alive && AllInputsNull(g)) g->Delete();
     alive = saved;
   }
   // 2.-6.
