@@ -682,6 +682,17 @@ Wire* Net::BuildExp(yaccnode* e, int place) {
 
 // ---- Equations --------------------------------------------------------------
 
+// The wire that a left-side element defines when it names a variable
+// (its position wire for a placement); null for anything else, errors
+// included, which BuildLeftExp reports.
+static Wire* LeftVarWire(Net* n, yaccnode* x, int place) {
+  if (x->ytype != YIdent) return nullptr;
+  Item* it = n->GetItem(x->symbol);
+  if (!it || !it->IsVar()) return nullptr;
+  Var* v = static_cast<Var*>(it);
+  return place ? v->position : v->generator;
+}
+
 void Net::BuildLeftExp(yaccnode* left, Wire* w, int place) {
   if (!left) {
     pseudoout->generator->Absorb(w);
@@ -703,13 +714,23 @@ void Net::BuildLeftExp(yaccnode* left, Wire* w, int place) {
         BuildLeftExp(first, w, place);
         return;
       }
-      int n = 0;
-      for (yaccnode* x = first; x; x = x->brother) n++;
+      // An element that names a variable gets the variable's wire as its
+      // output directly (the same net as a new wire merged into it, without
+      // searching the operator's outputs once per element); the others get
+      // a new wire, defined in order by their own left side.
+      std::vector<Wire*> outs;
+      std::vector<bool> named;
+      for (yaccnode* x = first; x; x = x->brother) {
+        Wire* v = LeftVarWire(this, x, place);
+        named.push_back(v != nullptr);
+        outs.push_back(v ? v : new Wire(this));
+      }
       Wire* in[1] = {w};
-      Op* o = MakeOp(this, left->ytype == YLeftList ? YLeftList : YDeStruct, 1, in, n, nullptr);
-      std::vector<Wire*> outs(o->outputs, o->outputs + n);
+      int n = static_cast<int>(outs.size());
+      MakeOp(this, left->ytype == YLeftList ? YLeftList : YDeStruct, 1, in, n, outs.data());
       int i = 0;
-      for (yaccnode* x = first; x; x = x->brother) BuildLeftExp(x, outs[i++], place);
+      for (yaccnode* x = first; x; x = x->brother, i++)
+        if (!named[i]) BuildLeftExp(x, outs[i], place);
       return;
     }
     case YSelect: {
@@ -936,24 +957,26 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
     }
     case YStruct:
     case YRightList: {
-      // Lists inside a structure or a list are flattened:
+      // Lists inside a structure or a list are flattened, all in one
+      // rewiring of the operator's inputs:
       //   ((a, b), c)  ==>  (a, b, c)
+      // The lists, left without readers, go with their output wires.
+      std::vector<Wire*> flat;
+      std::vector<Op*> lists;
       for (int i = 0; i < o->inarity; i++) {
         Op* r = ListProducer(o->inputs[i]);
-        if (!r) continue;
-        int k = r->inarity;
-        Wire** parts = WireArray(k, r->inputs);
-        if (o->ytype == YRightList) {
-          int saved = recdel;
-          recdel = 0;
-          o->ExpandInput(o->inputs[i], parts, k);
-          recdel = saved;
-          if (r->alive) r->Delete();
-        } else {
-          o->ExpandInput(o->inputs[i], parts, k);
+        if (!r) {
+          flat.push_back(o->inputs[i]);
+          continue;
         }
-        i += k - 1;
+        lists.push_back(r);
+        flat.insert(flat.end(), r->inputs, r->inputs + r->inarity);
       }
+      if (lists.empty()) return;
+      int k = static_cast<int>(flat.size());
+      o->ChangeInputs(k, WireArray(k, flat.data()));
+      for (Op* r : lists)
+        if (r->alive) r->Delete();
       return;
     }
     case YLeftList: {
