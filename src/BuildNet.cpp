@@ -550,7 +550,12 @@ void Net::DoWireSort() {
 // The wire of a name used in an expression (see BuildExp).
 static Wire* BuildIdentExp(Net* n, int s, int place) {
   Item* it = n->GetItem(s);
-  if (!it) {
+  // A global constant still waiting for its definition cannot be copied
+  // yet: in a node it is a forward reference of the node's own, like a
+  // name not declared at all (a copy without value would leave the node
+  // with a size or value that nothing defines).
+  bool pending = it && it->itype == CTE && it->fnet != n && !static_cast<Cte*>(it)->defined;
+  if (!it || pending) {
     if (!identdef) KorvalErrorS(12, "BuildExp", "Identifier not declared", s, n->symbol);
     // A forward reference: completed by the constant's definition, or
     // refused at the end of the declarations when it never comes.
