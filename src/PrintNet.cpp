@@ -513,12 +513,15 @@ void Var::LuxPrintEqPlace(Net*, int& first) {
     Wire* target = desel ? desel->inputs[0] : p;
     NextBodyItem(first);
     target->LuxPrintLeftPlace();
-    Aff(AsOp(g, YPreCoord) ? " near " : " at ");
-    forgetvar = 0;
+    // The kind of placement is that of the operator behind the target: for
+    // an element, g only selects the element.
     Iter jr;
     Op* src = nullptr;
     target->SrcBegin(jr);
-    if (target->OpSrc(jr, src)) {
+    bool found = target->OpSrc(jr, src);
+    Aff(found && src->ytype == YPreCoord ? " near " : " at ");
+    forgetvar = 0;
+    if (found) {
       src->LuxPrint();
     } else {
       forgetvar = 1;
