@@ -530,8 +530,16 @@ void Var::LuxPrintEqPlace(Net*, int& first) {
   Gate* g = nullptr;
   p->SrcBegin(ir);
   while (p->GateSrc(ir, g)) {
-    Op* desel = AsOp(g, YDeSelect);
-    Wire* target = desel ? desel->inputs[0] : p;
+    // The place of an element (of an element...) is the first input of the
+    // innermost YDeSelect; its left side leads back through the selections.
+    Wire* target = p;
+    for (Op* desel = AsOp(g, YDeSelect); desel;) {
+      target = desel->inputs[0];
+      Iter kr;
+      Op* inner = nullptr;
+      target->SrcBegin(kr);
+      desel = target->OpSrc(kr, inner) ? AsOp(inner, YDeSelect) : nullptr;
+    }
     NextBodyItem(first);
     target->LuxPrintLeftPlace();
     // The kind of placement is that of the operator behind the target: for
