@@ -416,10 +416,30 @@ void Wire::LuxPrintLeftPlace() {
   KorvalError(9999, "Wire::LuxPrintLeftPlace", "Unclassified error");
 }
 
+// The YDeStruct that a nested structure pattern starts from: [[a, b], d] = s
+// is a YDeStruct of s whose nameless first output is split by another one;
+// the equation is the outer one's, the inner pattern being its left side.
+static Op* OuterDeStruct(Op* d) {
+  for (;;) {
+    Wire* in = d->inputs[0];
+    if (!in || ValueName(in)) return d;
+    Op* outer = AsOp(FirstSource(in), YDeStruct);
+    if (!outer) return d;
+    d = outer;
+  }
+}
+
 // One equation "left = g;" for the target wire t driven by g. A gate with
 // several outputs is written once per net, with all its outputs on the
 // left.
 static void LuxPrintGateEq(Net* n, Wire* t, Gate* g, int& first) {
+  if (Op* d = AsOp(g, YDeStruct)) {
+    Op* outer = OuterDeStruct(d);
+    if (outer != d) {
+      g = outer;
+      t = outer->outputs[0];
+    }
+  }
   if (g->outarity < 2) {
     NextBodyItem(first);
     t->LuxPrintLeft();
