@@ -35,36 +35,8 @@ static eList** NewCellArray(int n) {
 static int InSlots(const Gate* g) { return g->inarity > 0 ? g->inarity : 1; }
 static int OutSlots(const Gate* g) { return g->outarity > 0 ? g->outarity : 1; }
 
-static long listcounter = 0;
-
 // List objects of wires and nets live in the arena like their owners.
 static ItemList* NewItemList() { return new ItemList; }
-
-// Puts it at the end of l and records the cell for a constant-time removal.
-static void AppendListed(List* l, Item* it) {
-  it->listcell = l->Append(it);
-  it->listof = l;
-  it->listseq = ++listcounter;
-}
-
-// Removes it from l: through its stored cell when that cell still records
-// it in l, else the first entry equal to it.
-static void RemoveListed(List* l, Item* it) {
-  if (!l) return;
-  eList* c = it->listcell;
-  if (c && it->listof == l && c->pval == it && (c->prev ? c->prev->next == c : l->first == c) &&
-      (c->next ? c->next->prev == c : l->last == c)) {
-    l->Remove(c);
-  } else {
-    for (eList* e = l->first; e; e = e->next)
-      if (e->pval == it) {
-        l->Remove(e);
-        break;
-      }
-  }
-  it->listcell = nullptr;
-  it->listof = nullptr;
-}
 
 // Moves the cells of l into a fresh list, leaving l empty.
 static void TakeCells(List* l, List& into) {
@@ -80,25 +52,81 @@ static std::vector<Item*> Snapshot(const List* l) {
   return v;
 }
 
+// ---- List membership and indexes ---------------------------------------------
+//
+// Every item put into a list of its net through the operations below keeps
+// the cell that records it there (`listcell`), the list (`listof`) and the
+// order of its insertion (`listseq`, increasing along the list). Look-ups by
+// name, by type description and by value go through hashed indexes of those
+// lists (NetIndex), and every candidate is checked against the list itself
+// before it is returned, so the answer is the one a search of the list in
+// list order would give, whatever path edited the list:
+//  - an item removed from a list directly (List::Delete, List::Remove) or a
+//    list object replaced by another is no longer a member: its stored cell
+//    no longer records it in that list;
+//  - items put at either end of a list directly are seen when the list's
+//    ends are checked before each look-up and each append, and the list is
+//    then read again;
+//  - an item whose registration no longer holds makes the list be read
+//    again, so that the registrations of its members are exact afterwards.
+// Changing in place the name of a listed item, the description of a type or
+// the value of a constant needs `Net::IndexItem`.
+
+static long listcounter = 0;
+
+// The lists of a net that have indexes.
+enum ListKind { LK_INPUTS, LK_OUTPUTS, LK_LOCALS, LK_CONSTS, LK_TYPES, LK_SONS, LK_NONE };
+
+struct ListIndex {
+  std::unordered_map<int, std::vector<Item*>> bysym;       // by name
+  std::unordered_map<uint64_t, std::vector<Item*>> bykey;  // types by description, constants by value
+};
+
+struct NetIndex {
+  ListIndex lists[LK_NONE];
+};
+
+static ListKind KindOf(const Net* n, const List* l) {
+  if (!l) return LK_NONE;
+  if (l == n->inputs) return LK_INPUTS;
+  if (l == n->outputs) return LK_OUTPUTS;
+  if (l == n->locals) return LK_LOCALS;
+  if (l == n->consts) return LK_CONSTS;
+  if (l == n->types) return LK_TYPES;
+  if (l == n->sons) return LK_SONS;
+  return LK_NONE;
+}
+
+static List* ListOfKind(Net* n, ListKind k) {
+  switch (k) {
+    case LK_INPUTS: return n->inputs;
+    case LK_OUTPUTS: return n->outputs;
+    case LK_LOCALS: return n->locals;
+    case LK_CONSTS: return n->consts;
+    case LK_TYPES: return n->types;
+    case LK_SONS: return n->sons;
+    case LK_NONE: break;
+  }
+  return nullptr;
+}
+
+// The name of an item of any kind (0 for gates).
+static int SymbolOf(const Item* it) {
+  switch (it->itype) {
+    case NET: return static_cast<const Net*>(it)->symbol;
+    case TYPE: return static_cast<const Type*>(it)->symbol;
+    case VAR: case ASSERT: case CTE: return static_cast<const Ident*>(it)->symbol;
+    case CALL: case OP: break;
+  }
+  return 0;
+}
+
 static int BaseKind(const Type* t) {
   if (!t || IsUndetermined(t) || t->ttype != STATIC || t->size < 1 || !t->subtypes[0] ||
       IsUndetermined(t->subtypes[0]))
     return -1;
   return t->subtypes[0]->ttype;
 }
-
-// ---- Indexes -----------------------------------------------------------------
-
-struct NetIndex {
-  // By symbol, in the order the items were put into the lists.
-  std::unordered_map<int, std::vector<Item*>> vars[3];  // inputs, outputs, locals
-  std::unordered_map<int, std::vector<Item*>> consts;
-  std::unordered_map<int, std::vector<Item*>> types;
-  std::unordered_map<int, std::vector<Item*>> sons;
-  // Types by description, constants by value.
-  std::unordered_map<uint64_t, std::vector<Item*>> typedesc;
-  std::unordered_map<uint64_t, std::vector<Item*>> values;
-};
 
 static uint64_t Mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -141,46 +169,175 @@ static NetIndex* Idx(Net* n) {
   return n->index;
 }
 
-// Drops dead entries at the front so that names reused by many deleted
-// items do not slow the look-ups down.
-static void Prune(std::vector<Item*>& v) {
-  size_t k = 0;
-  while (k < v.size() && !v[k]->alive) k++;
-  if (k) v.erase(v.begin(), v.begin() + k);
+// Whether cell c records its item as a member of l.
+static bool Registered(const eList* c, const List* l) {
+  const Item* x = static_cast<const Item*>(c->pval);
+  return x && x->listcell == c && x->listof == l;
+}
+
+// Whether it is in l at its stored cell: the cell holds it and is linked
+// into l between registered members in insertion order (so that a cell
+// given back by a direct removal, and perhaps used again by another list,
+// is not taken for a member).
+static bool InList(const Item* it, const List* l) {
+  const eList* c = it->listcell;
+  if (!c || it->listof != l || c->pval != it) return false;
+  if (c->prev) {
+    if (c->prev->next != c || !Registered(c->prev, l) ||
+        static_cast<const Item*>(c->prev->pval)->listseq >= it->listseq)
+      return false;
+  } else if (l->first != c) {
+    return false;
+  }
+  if (c->next) {
+    if (c->next->prev != c || !Registered(c->next, l) ||
+        static_cast<const Item*>(c->next->pval)->listseq <= it->listseq)
+      return false;
+  } else if (l->last != c) {
+    return false;
+  }
+  return true;
+}
+
+// Puts an item of list kind k into the indexes.
+static void AddToIndex(ListIndex& x, ListKind k, Item* it) {
+  if (int s = SymbolOf(it)) x.bysym[s].push_back(it);
+  if (k == LK_TYPES && it->itype == TYPE) {
+    Type* t = static_cast<Type*>(it);
+    if (Indexable(t->ttype))
+      x.bykey[TypeKey(t->symbol, t->rsymbol, t->size, t->subtypes, t->wsize, t->ttype)].push_back(t);
+  } else if (k == LK_CONSTS && it->itype == CTE) {
+    Cte* c = static_cast<Cte*>(it);
+    int kind = BaseKind(c->type);
+    if (c->isset && (kind == BOOL || kind == INT || kind == REAL))
+      x.bykey[ValueKey(kind, c->bval, c->ival, c->rval)].push_back(c);
+  }
+}
+
+static void Register(Item* it, List* l, eList* c) {
+  it->listcell = c;
+  it->listof = l;
+  it->listseq = ++listcounter;
+}
+
+// Reads list l of net n again: every member is registered at its cell, in
+// list order, and the indexes of l are made anew.
+static void Reread(Net* n, List* l) {
+  ListKind k = KindOf(n, l);
+  if (k != LK_NONE) {
+    ListIndex& x = Idx(n)->lists[k];
+    auto unregister = [l](auto& m) {
+      for (auto& kv : m)
+        for (Item* it : kv.second)
+          if (it->listof == l) {
+            it->listof = nullptr;
+            it->listcell = nullptr;
+          }
+    };
+    unregister(x.bysym);
+    unregister(x.bykey);
+    x.bysym.clear();
+    x.bykey.clear();
+  }
+  for (eList* e = l->first; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    Register(it, l, e);
+    if (k != LK_NONE) AddToIndex(Idx(n)->lists[k], k, it);
+  }
+}
+
+// Whether the ends of l hold registered members (items put at an end
+// directly are not).
+static bool EndsRegistered(const List* l) {
+  return (!l->first || Registered(l->first, l)) && (!l->last || Registered(l->last, l));
+}
+
+// Puts it at the end of net n's list l, registered and indexed.
+static void AppendListed(Net* n, List* l, Item* it) {
+  if (!EndsRegistered(l)) Reread(n, l);
+  Register(it, l, l->Append(it));
+  ListKind k = KindOf(n, l);
+  if (k != LK_NONE) AddToIndex(Idx(n)->lists[k], k, it);
+}
+
+// Removes it from l: through its stored cell when it is registered there,
+// else the first entry equal to it.
+static void RemoveListed(List* l, Item* it) {
+  if (!l) return;
+  if (InList(it, l)) {
+    l->Remove(it->listcell);
+  } else {
+    for (eList* e = l->first; e; e = e->next)
+      if (e->pval == it) {
+        l->Remove(e);
+        break;
+      }
+  }
+  if (it->listof == l) {
+    it->listcell = nullptr;
+    it->listof = nullptr;
+  }
+}
+
+// The first member of net n's list of kind k, in list order, among the
+// candidates filed under key in the index `which`, for which valid holds.
+template <class Map, class Key, class Valid>
+static Item* FirstMember(Net* n, ListKind k, Map ListIndex::*which, Key key, Valid valid) {
+  List* l = ListOfKind(n, k);
+  if (!l) return nullptr;
+  if (!EndsRegistered(l)) Reread(n, l);
+  for (int pass = 0; pass < 2; pass++) {
+    Map& m = Idx(n)->lists[k].*which;
+    auto f = m.find(key);
+    if (f == m.end()) return nullptr;
+    std::vector<Item*>& v = f->second;
+    Item* best = nullptr;
+    bool stale = false;
+    size_t gone = 0;  // leading candidates no longer in the list
+    for (size_t i = 0; i < v.size(); i++) {
+      Item* it = v[i];
+      bool in = InList(it, l);
+      if (!in && it->listof == l) {
+        stale = true;
+        break;
+      }
+      if (!in && gone == i) gone++;
+      if (in && it->alive && valid(it) && (!best || it->listseq < best->listseq)) best = it;
+    }
+    if (!stale) {
+      if (gone) v.erase(v.begin(), v.begin() + static_cast<long>(gone));
+      return best;
+    }
+    Reread(n, l);
+  }
+  KORVAL_INTERNAL("Net index: a list read again is still inconsistent");
+  return nullptr;
 }
 
 void Net::IndexItem(Item* it) {
   if (!it || !alive) return;
-  NetIndex* x = Idx(this);
+  ListKind k = KindOf(this, it->listof);
+  if (k != LK_NONE && InList(it, it->listof)) {
+    AddToIndex(Idx(this)->lists[k], k, it);
+    return;
+  }
+  // Put into a list directly: read the list it belongs in again.
+  List* l = nullptr;
   switch (it->itype) {
-    case VAR: {
-      Var* v = static_cast<Var*>(it);
-      if (v->mode <= LOCAL && v->symbol) x->vars[v->mode][v->symbol].push_back(v);
+    case VAR:
+      switch (static_cast<Var*>(it)->mode) {
+        case INPUT: l = inputs; break;
+        case OUTPUT: l = outputs; break;
+        case LOCAL: l = locals; break;
+        case TEMPO: break;
+      }
       break;
-    }
-    case CTE: {
-      Cte* c = static_cast<Cte*>(it);
-      if (c->symbol) x->consts[c->symbol].push_back(c);
-      int k = BaseKind(c->type);
-      if (c->isset && (k == BOOL || k == INT || k == REAL))
-        x->values[ValueKey(k, c->bval, c->ival, c->rval)].push_back(c);
-      break;
-    }
-    case TYPE: {
-      Type* t = static_cast<Type*>(it);
-      if (t->symbol) x->types[t->symbol].push_back(t);
-      if (Indexable(t->ttype))
-        x->typedesc[TypeKey(t->symbol, t->rsymbol, t->size, t->subtypes, t->wsize, t->ttype)]
-            .push_back(t);
-      break;
-    }
-    case NET: {
-      Net* n = static_cast<Net*>(it);
-      if (n->father == this && n->symbol) x->sons[n->symbol].push_back(n);
-      break;
-    }
+    case CTE: l = consts; break;
+    case TYPE: l = types; break;
+    case NET: l = sons; break;
     case ASSERT: case CALL: case OP: break;
   }
+  if (l) Reread(this, l);
 }
 
 // ---- Item ------------------------------------------------------------------
@@ -1020,8 +1177,7 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
   pseudoin = new Var(this, INPUT, 0, 0, nullptr, 0, b);
   pseudoout = new Var(this, OUTPUT, 0, 0, nullptr, 0, b);
   if (father) {
-    AppendListed(father->sons, this);
-    father->IndexItem(this);
+    AppendListed(father, father->sons, this);
   }
   if (bbox) bbox->idfs->Append(this);
   if (bboy) bboy->idfs->Append(this);
@@ -1113,8 +1269,7 @@ Net* Net::PutNet(int symbol, int pragma, int kind, yaccnode* def, Wire* bbox, Wi
 Type* Net::PutType(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype) {
   if (symbol) DeclaredTwice(this, 159, "PutType", symbol);
   Type* t = new Type(this, symbol, rsymbol, size, subtypes, wsize, ttype);
-  AppendListed(types, t);
-  IndexItem(t);
+  AppendListed(this, types, t);
   return t;
 }
 
@@ -1122,8 +1277,7 @@ Type* Net::PutType(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsi
 static Var* NewVar(Net* n, int symbol, IOL mode, Var* clock, int pragma, Type* type) {
   Var* v = new Var(n, mode, symbol, NetCounter++, clock, pragma, type);
   if (ItemList* l = ListOfMode(n, mode)) {
-    AppendListed(l, v);
-    n->IndexItem(v);
+    AppendListed(n, l, v);
   }
   return v;
 }
@@ -1156,7 +1310,7 @@ Var* Net::PutVar(int symbol, IOL mode, Var* clock, int pragma, Type* type) {
 
 Assert* Net::PutAssert(Wire* w) {
   Assert* a = new Assert(this, 0, NetCounter++, GetType(0, 0, 0, nullptr, nullptr, BOOL));
-  AppendListed(asserts, a);
+  AppendListed(this, asserts, a);
   a->generator->Absorb(w);
   return a;
 }
@@ -1172,8 +1326,7 @@ Cte* Net::PutConst(int symbol, Wire* w, Type* type, yaccnode* def) {
       KorvalErrorS(15, "PutConst", "Identifier declared twice", symbol, this->symbol);
   } else {
     c = new Cte(this, symbol, NetCounter++, type, def);
-    AppendListed(consts, c);
-    IndexItem(c);
+    AppendListed(this, consts, c);
   }
   c->symbol = symbol;
   if (c->generator) c->generator->Absorb(w);
@@ -1185,8 +1338,7 @@ Cte* Net::PutConst(int symbol, Wire* w, Type* type, yaccnode* def) {
 
 Cte* Net::AddConst(int symbol, Type* type) {
   Cte* c = new Cte(this, symbol, NetCounter++, type, nullptr);
-  AppendListed(consts, c);
-  IndexItem(c);
+  AppendListed(this, consts, c);
   return c;
 }
 
@@ -1225,20 +1377,17 @@ static bool TypeEqual(const Type* t, int symbol, int rsymbol, int size, Type** s
 
 Type* Net::GetType(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype) {
   if (Indexable(ttype)) {
-    auto& cands = Idx(this)->typedesc[TypeKey(symbol, rsymbol, size, subtypes, wsize, ttype)];
-    Prune(cands);
-    Type* best = nullptr;
-    for (Item* it : cands) {
-      Type* t = static_cast<Type*>(it);
-      if (!t->alive || t->fnet != this || !TypeEqual(t, symbol, rsymbol, size, subtypes, wsize, ttype))
-        continue;
-      if (symbol && t->symbol && t->symbol != symbol) continue;
-      if (!best || t->listseq < best->listseq) best = t;
-    }
-    if (best) {
+    Item* found = FirstMember(
+        this, LK_TYPES, &ListIndex::bykey, TypeKey(symbol, rsymbol, size, subtypes, wsize, ttype),
+        [&](Item* it) {
+          Type* t = static_cast<Type*>(it);
+          return it->itype == TYPE && TypeEqual(t, symbol, rsymbol, size, subtypes, wsize, ttype) &&
+                 !(symbol && t->symbol && t->symbol != symbol);
+        });
+    if (Type* best = static_cast<Type*>(found)) {
       if (symbol && best->symbol != symbol) {
         best->symbol = symbol;
-        Idx(this)->types[symbol].push_back(best);
+        Idx(this)->lists[LK_TYPES].bysym[symbol].push_back(best);
       }
       return best;
     }
@@ -1264,17 +1413,13 @@ Cte* Net::GetConst(int bval, int ival, Floating rval, Type* type) {
   if (!type || IsUndetermined(type) || type->ttype != STATIC) return nullptr;
   int kind = BaseKind(type);
   if (kind == BOOL || kind == INT || kind == REAL) {
-    auto& cands = Idx(this)->values[ValueKey(kind, bval, ival, rval)];
-    Prune(cands);
-    Cte* best = nullptr;
-    for (Item* it : cands) {
-      Cte* c = static_cast<Cte*>(it);
-      if (!c->alive || c->fnet != this || c->isset != 1 || BaseKind(c->type) != kind ||
-          !ValueEqual(c, kind, bval, ival, rval))
-        continue;
-      if (!best || c->listseq < best->listseq) best = c;
-    }
-    if (best) return best;
+    Item* found =
+        FirstMember(this, LK_CONSTS, &ListIndex::bykey, ValueKey(kind, bval, ival, rval), [&](Item* it) {
+          Cte* c = static_cast<Cte*>(it);
+          return it->itype == CTE && c->isset == 1 && BaseKind(c->type) == kind &&
+                 ValueEqual(c, kind, bval, ival, rval);
+        });
+    if (found) return static_cast<Cte*>(found);
   } else {
     // A base kind without values: an error as soon as a constant of that
     // kind is met.
@@ -1285,8 +1430,7 @@ Cte* Net::GetConst(int bval, int ival, Floating rval, Type* type) {
     }
   }
   Cte* c = new Cte(this, bval, ival, rval, NetCounter++, type);
-  AppendListed(consts, c);
-  IndexItem(c);
+  AppendListed(this, consts, c);
   if (c->generator && !c->generator->type) c->generator->type = c->type;
   return c;
 }
@@ -1303,18 +1447,12 @@ Cte* Net::GetRConst(Floating r) { return GetConst(0, 0, r, StaticOf(this, REAL))
 
 Cte* Net::GetExtConst(Cte* c) {
   if (c->symbol) {
-    auto it = Idx(this)->consts.find(c->symbol);
-    if (it != Idx(this)->consts.end()) {
-      Prune(it->second);
-      Cte* best = nullptr;
-      for (Item* x : it->second) {
-        Cte* k = static_cast<Cte*>(x);
-        if (!k->alive || k->fnet != this || k->isset != 0 || k->symbol != c->symbol) continue;
-        if (!k->type || IsUndetermined(k->type) || !k->type->Same(c->type, 1)) continue;
-        if (!best || k->listseq < best->listseq) best = k;
-      }
-      if (best) return best;
-    }
+    Item* found = FirstMember(this, LK_CONSTS, &ListIndex::bysym, c->symbol, [&](Item* it) {
+      Cte* k = static_cast<Cte*>(it);
+      return it->itype == CTE && k->isset == 0 && k->symbol == c->symbol && k->type &&
+             !IsUndetermined(k->type) && k->type->Same(c->type, 1);
+    });
+    if (found) return static_cast<Cte*>(found);
   } else {
     for (eList* e = consts->first; e; e = e->next) {
       Cte* k = static_cast<Cte*>(e->pval);
@@ -1324,50 +1462,24 @@ Cte* Net::GetExtConst(Cte* c) {
     }
   }
   Cte* n = new Cte(this, c->symbol, NetCounter++, GetLocalType(c->type), nullptr);
-  AppendListed(consts, n);
-  IndexItem(n);
+  AppendListed(this, consts, n);
   if (n->generator && !n->generator->type) n->generator->type = n->type;
   return n;
 }
 
 // ---- Look-ups --------------------------------------------------------------
 
-// The first valid item of a vector of candidates, in list order.
-template <class Valid>
-static Item* FirstValid(std::unordered_map<int, std::vector<Item*>>& m, int symbol, Valid valid) {
-  auto it = m.find(symbol);
-  if (it == m.end()) return nullptr;
-  Prune(it->second);
-  Item* best = nullptr;
-  for (Item* x : it->second)
-    if (x->alive && valid(x) && (!best || x->listseq < best->listseq)) best = x;
-  return best;
-}
-
 Item* Net::GetItem(int sym) {
   if (sym == 0) return nullptr;
-  NetIndex* x = Idx(this);
-  for (int m = INPUT; m <= LOCAL; m++) {
-    Item* it = FirstValid(x->vars[m], sym, [&](Item* i) {
-      Var* v = static_cast<Var*>(i);
-      return v->fnet == this && v->mode == m && v->symbol == sym;
-    });
-    if (it) return it;
-  }
-  for (Net* n = this; n; n = n->father) {
-    if (!n->alive) continue;
-    Item* it = FirstValid(Idx(n)->consts, sym, [&](Item* i) {
-      return i->fnet == n && static_cast<Cte*>(i)->symbol == sym;
-    });
-    if (it) return it;
-  }
-  for (Net* n = this; n; n = n->father) {
-    if (!n->alive) continue;
-    Item* it = FirstValid(Idx(n)->types, sym, [&](Item* i) {
-      return i->fnet == n && static_cast<Type*>(i)->symbol == sym;
-    });
-    if (it) return it;
-  }
+  auto named = [sym](Item* it) { return SymbolOf(it) == sym; };
+  for (ListKind k : {LK_INPUTS, LK_OUTPUTS, LK_LOCALS})
+    if (Item* it = FirstMember(this, k, &ListIndex::bysym, sym, named)) return it;
+  for (Net* n = this; n; n = n->father)
+    if (n->alive)
+      if (Item* it = FirstMember(n, LK_CONSTS, &ListIndex::bysym, sym, named)) return it;
+  for (Net* n = this; n; n = n->father)
+    if (n->alive)
+      if (Item* it = FirstMember(n, LK_TYPES, &ListIndex::bysym, sym, named)) return it;
   return nullptr;
 }
 
@@ -1396,15 +1508,12 @@ static bool ParamsMatch(ItemList* mine, ItemList* given) {
 Net* Net::GetNet(int sym, ItemList* params) {
   for (Net* n = this; n; n = n->father) {
     if (!n->alive) continue;
-    auto it = Idx(n)->sons.find(sym);
-    if (it == Idx(n)->sons.end()) continue;
-    Prune(it->second);
-    for (Item* x : it->second) {
-      Net* s = static_cast<Net*>(x);
-      if (!s->alive || s->father != n || s->symbol != sym) continue;
-      if (!params) return s;
-      if (s->params && ParamsMatch(s->params, params)) return s;
-    }
+    Item* found = FirstMember(n, LK_SONS, &ListIndex::bysym, sym, [&](Item* it) {
+      Net* s = static_cast<Net*>(it);
+      return it->itype == NET && s->symbol == sym &&
+             (!params || (s->params && ParamsMatch(s->params, params)));
+    });
+    if (found) return static_cast<Net*>(found);
   }
   return nullptr;
 }

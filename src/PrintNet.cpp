@@ -416,10 +416,30 @@ void Wire::LuxPrintLeftPlace() {
   KorvalError(9999, "Wire::LuxPrintLeftPlace", "Unclassified error");
 }
 
+// The YDeStruct that a nested structure pattern starts from: [[a, b], d] = s
+// is a YDeStruct of s whose nameless first output is split by another one;
+// the equation is the outer one's, the inner pattern being its left side.
+static Op* OuterDeStruct(Op* d) {
+  for (;;) {
+    Wire* in = d->inputs[0];
+    if (!in || ValueName(in)) return d;
+    Op* outer = AsOp(FirstSource(in), YDeStruct);
+    if (!outer) return d;
+    d = outer;
+  }
+}
+
 // One equation "left = g;" for the target wire t driven by g. A gate with
 // several outputs is written once per net, with all its outputs on the
 // left.
 static void LuxPrintGateEq(Net* n, Wire* t, Gate* g, int& first) {
+  if (Op* d = AsOp(g, YDeStruct)) {
+    Op* outer = OuterDeStruct(d);
+    if (outer != d) {
+      g = outer;
+      t = outer->outputs[0];
+    }
+  }
   if (g->outarity < 2) {
     NextBodyItem(first);
     t->LuxPrintLeft();
@@ -447,6 +467,55 @@ static void LuxPrintGateEq(Net* n, Wire* t, Gate* g, int& first) {
   Aff(";");
 }
 
+// The identifier an element assignment is written with: the canonical
+// identifier of the element's value, else its first identifier.
+static Item* ElementValueName(Wire* s) {
+  Ident* c = CanonicalIdent(s);
+  if (c) return c;
+  Iter ir;
+  Item* it = nullptr;
+  s->IdfBegin(ir);
+  if (s->NextIdf(ir, it) && (it->IsIdent() || it->IsAssert())) return it;
+  return nullptr;
+}
+
+// An element assignment "left[indexes] = value;" for the YDeSelect d that
+// defines part of the array on wire t, for variable v. The left side is v's
+// name when t is v's wire, else the element form of t (an element of an
+// element: m[1][0] = x is a YDeSelect feeding another one). A value with no
+// name of its own is written by the equation of its source gate, whose left
+// side leads back through the YDeSelect readers.
+static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first) {
+  Wire* s = d->inputs[0];
+  Item* c = ElementValueName(s);
+  if (c && c != v) {
+    NextBodyItem(first);
+    if (t == v->generator)
+      Aff(v->GlobalName());
+    else
+      t->LuxPrintLeft();
+    d->LuxPrintSelect(d->inputs, 1, d->inarity - 1);
+    Aff(" = ");
+    if (c->IsAssert()) {
+      forgetvar = 0;
+      s->LuxPrint();
+    } else {
+      AffIdent(static_cast<Ident*>(c));
+    }
+    Aff(";");
+    return;
+  }
+  Iter ir;
+  Gate* g = nullptr;
+  s->SrcBegin(ir);
+  while (s->GateSrc(ir, g)) {
+    if (Op* inner = AsOp(g, YDeSelect))
+      LuxPrintElementEq(n, v, s, inner, first);
+    else
+      LuxPrintGateEq(n, s, g, first);
+  }
+}
+
 void Var::LuxPrintEq(Net* n, int& first) {
   Wire* w = generator;
   if (!w) return;
@@ -464,38 +533,10 @@ void Var::LuxPrintEq(Net* n, int& first) {
   Gate* g = nullptr;
   w->SrcBegin(ir);
   while (w->GateSrc(ir, g)) {
-    Op* desel = AsOp(g, YDeSelect);
-    if (!desel) {
+    if (Op* desel = AsOp(g, YDeSelect))
+      LuxPrintElementEq(n, this, w, desel, first);
+    else
       LuxPrintGateEq(n, w, g, first);
-      continue;
-    }
-    // An element assignment: "v[indexes] = value".
-    Wire* s = desel->inputs[0];
-    Ident* c = CanonicalIdent(s);
-    if (!c) {
-      Iter jr;
-      Item* it = nullptr;
-      s->IdfBegin(jr);
-      if (s->NextIdf(jr, it) && (it->IsIdent() || it->IsAssert())) c = static_cast<Ident*>(it);
-    }
-    if (c && c != this) {
-      NextBodyItem(first);
-      Aff(GlobalName());
-      desel->LuxPrintSelect(desel->inputs, 1, desel->inarity - 1);
-      Aff(" = ");
-      if (c->IsAssert()) {
-        forgetvar = 0;
-        s->LuxPrint();
-      } else {
-        AffIdent(c);
-      }
-      Aff(";");
-      continue;
-    }
-    Iter jr;
-    Gate* sg = nullptr;
-    s->SrcBegin(jr);
-    while (s->GateSrc(jr, sg)) LuxPrintGateEq(n, s, sg, first);
   }
 }
 
@@ -509,16 +550,27 @@ void Var::LuxPrintEqPlace(Net*, int& first) {
   Gate* g = nullptr;
   p->SrcBegin(ir);
   while (p->GateSrc(ir, g)) {
-    Op* desel = AsOp(g, YDeSelect);
-    Wire* target = desel ? desel->inputs[0] : p;
+    // The place of an element (of an element...) is the first input of the
+    // innermost YDeSelect; its left side leads back through the selections.
+    Wire* target = p;
+    for (Op* desel = AsOp(g, YDeSelect); desel;) {
+      target = desel->inputs[0];
+      Iter kr;
+      Op* inner = nullptr;
+      target->SrcBegin(kr);
+      desel = target->OpSrc(kr, inner) ? AsOp(inner, YDeSelect) : nullptr;
+    }
     NextBodyItem(first);
     target->LuxPrintLeftPlace();
-    Aff(AsOp(g, YPreCoord) ? " near " : " at ");
-    forgetvar = 0;
+    // The kind of placement is that of the operator behind the target: for
+    // an element, g only selects the element.
     Iter jr;
     Op* src = nullptr;
     target->SrcBegin(jr);
-    if (target->OpSrc(jr, src)) {
+    bool found = target->OpSrc(jr, src);
+    Aff(found && src->ytype == YPreCoord ? " near " : " at ");
+    forgetvar = 0;
+    if (found) {
       src->LuxPrint();
     } else {
       forgetvar = 1;

@@ -413,6 +413,95 @@ TEST_F(NetFixture, DeclaredTwiceErrors) {
   EXPECT_EQ(n->GetItem(Symbol("loc")), l1);
 }
 
+// The look-up as a search of the lists in list order would give it.
+Item* LinearGetItem(Net* n, int sym) {
+  auto find = [sym](List* l, auto name) -> Item* {
+    for (eList* e = l ? l->first : nullptr; e; e = e->next)
+      if (name(static_cast<Item*>(e->pval)) == sym) return static_cast<Item*>(e->pval);
+    return nullptr;
+  };
+  auto ident = [](Item* it) { return static_cast<Ident*>(it)->symbol; };
+  auto type = [](Item* it) { return static_cast<Type*>(it)->symbol; };
+  for (List* l : {n->inputs, n->outputs, n->locals})
+    if (Item* it = find(l, ident)) return it;
+  for (Net* m = n; m; m = m->father)
+    if (Item* it = find(m->consts, ident)) return it;
+  for (Net* m = n; m; m = m->father)
+    if (Item* it = find(m->types, type)) return it;
+  return nullptr;
+}
+
+// Removes the first entry of it from l, as code outside the net module may.
+void DropEntry(List* l, Item* it) {
+  Iter ir;
+  Item* x = nullptr;
+  l->Begin(ir);
+  while (l->Next(ir, x))
+    if (x == it) {
+      l->Delete(ir);
+      return;
+    }
+}
+
+TEST_F(NetFixture, LookUpsFollowListsEditedDirectly) {
+  const char* names[] = {"s", "t", "u", "v"};
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (const char* nm : names) {
+      int s = Symbol(nm);
+      EXPECT_EQ(n->GetItem(s), LinearGetItem(n, s)) << nm;
+    }
+  };
+  Var* l1 = Loc("s");
+  Var* l2 = n->AddLocal(Symbol("s"), nullptr, 0, b);
+  Var* l3 = n->AddLocal(Symbol("s"), nullptr, 0, b);
+  Type* syn = root->PutType(Symbol("t"), 0, 1, nullptr, nullptr, PTR);
+  Type* ext = n->GetType(Symbol("u"), 0, 0, nullptr, nullptr, EXT);
+  Cte* k = root->AddConst(Symbol("v"), b);
+  check("declared");
+  EXPECT_EQ(n->GetItem(Symbol("t")), syn);
+
+  DropEntry(n->locals, l1);  // a removal at the front
+  check("first local removed");
+  EXPECT_EQ(n->GetItem(Symbol("s")), l2);
+  DropEntry(n->locals, l2);  // the cell goes back to the pool...
+  Wire* w = new Wire(n);
+  w->idfs->Append(l2);       // ...and may record l2 in another list
+  w->idfs->Append(l1);
+  check("cells reused");
+  EXPECT_EQ(n->GetItem(Symbol("s")), l3);
+
+  n->locals->Insert(l1);     // put back directly, at the front
+  check("inserted at the front");
+  n->locals->Append(l2);     // and at the end
+  Var* l4 = n->AddLocal(Symbol("s"), nullptr, 0, b);
+  DropEntry(n->locals, l1);
+  check("appended at the end");
+  EXPECT_EQ(n->GetItem(Symbol("s")), l3);
+  DropEntry(n->locals, l3);
+  EXPECT_EQ(n->GetItem(Symbol("s")), l2);
+  l2->inlist = 1;
+  l2->Delete();              // the teardown finds its entry
+  EXPECT_EQ(Items(n->locals), std::vector<Item*>{l4});
+  check("deleted");
+
+  DropEntry(root->types, syn);  // a synonym dropped after use
+  check("synonym dropped");
+  EXPECT_EQ(n->GetItem(Symbol("t")), nullptr);
+
+  n->types = new ItemList;   // the list object replaced
+  check("types replaced");
+  EXPECT_NE(n->GetType(Symbol("u"), 0, 0, nullptr, nullptr, EXT), ext);
+  EXPECT_NE(n->GetType(0, 0, 0, nullptr, nullptr, BOOL), b);
+
+  root->consts->Clear();
+  check("constants cleared");
+  EXPECT_NE(root->GetIConst(1), nullptr);
+  root->consts->Insert(k);
+  check("constant back");
+  EXPECT_EQ(n->GetItem(Symbol("v")), k);
+}
+
 // ---- Net teardown and clean-up ----------------------------------------------
 
 TEST_F(NetFixture, NetTeardownDeletesSonsButNotCalls) {
