@@ -110,10 +110,16 @@ static const char* BaseName(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-int LuxFile(const char* path) {
+int LuxFileNumber(const char* path) {
   const char* base = BaseName(path);
   for (int i = 0; i < luxfilenumber; i++)
-    if (std::strcmp(luxfiletable[i], base) == 0) return 0;
+    if (std::strcmp(luxfiletable[i], base) == 0) return i + 1;
+  return 0;
+}
+
+int LuxFile(const char* path) {
+  if (LuxFileNumber(path)) return 0;
+  const char* base = BaseName(path);
   if (luxfilenumber >= kLuxFiles) KorvalError(2, "Include", "Include table full");
   size_t n = std::strlen(base);
   char* copy = static_cast<char*>(MemAlloc(n + 1));

@@ -20,6 +20,7 @@ char motcour[kLexText];
 char motmin[kLexText];
 int lexline;
 int lexluxfile = 1;
+int lexmainfile = 1;
 int lexerrors;
 int incli;
 char inclc[kInclude];
@@ -88,7 +89,7 @@ void LexKorvalError(const char* message) {
   ErrPrintf(" %s detected while reading `%s` (token %d) ", message, motcour, lexcarcour);
   ErrPrintf("line %d ", carcour == '\n' ? lexline : lexline + 1);
   if (incli > 0) ErrPrintf("in include file %s\n", curfile);
-  else ErrPrintf("in main file %s\n", luxfilenumber > 0 ? LuxFileString(1) : "");
+  else ErrPrintf("in main file %s\n", lexmainfile <= luxfilenumber ? LuxFileString(lexmainfile) : "");
   lexerrors++;
 }
 
@@ -320,8 +321,9 @@ static void LexInclude() {
   }
   Advance();  // the character after the closing quote resumes this file
 
-  // Suspend the current file.
-  int including = lexluxfile;
+  // Suspend the current file. The message of a failed open names the
+  // including file, except the file read at level 0 (left empty).
+  int including = incli > 0 ? lexluxfile : 0;
   inclc[incli] = carcour;
   inclf[incli] = infile;
   incln[incli] = lexline;

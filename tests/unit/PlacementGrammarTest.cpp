@@ -177,6 +177,25 @@ TEST(PlacementGrammar, SyntaxErrors) {
   EXPECT_EQ(S(root), "LuxFile(NodeDecl(Header(f) _ PlaceEquation(y AbsPlace(Coord(0 0)))))");
 }
 
+// The placement file is read at level 0 under its own file number, as the
+// driver registers it: its nodes carry that number and its syntax errors
+// name it.
+TEST(PlacementGrammar, FileNumber) {
+  OpenText("node f let x at (0, 0) y at (1, 1); tel");
+  int plc = LuxFile("dir/places.plc");
+  if (!plc) plc = LuxFileNumber("places.plc");  // registered by an earlier run of this test
+  ASSERT_GT(plc, 1);
+  lexmainfile = lexluxfile = plc;
+  testing::internal::CaptureStderr();
+  zzparse();
+  std::string err = testing::internal::GetCapturedStderr();
+  CloseText();
+  EXPECT_EQ(err, " syntax error detected while reading `y` (token 32) line 1 in main file places.plc\n");
+  ASSERT_NE(zaccroot, nullptr);
+  EXPECT_EQ(zaccroot->file, plc);
+  EXPECT_EQ(zaccroot->sons[0]->sons[0]->sons[0]->file, plc);
+}
+
 TEST(PlacementGrammar, StackLimit) {
   // Nesting beyond the parser stack is reported, not a crash.
   std::string deep = "node f let x at (" + std::string(2000, '(') + "a" + std::string(2000, ')') + ", 0); tel";
