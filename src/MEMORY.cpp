@@ -2,33 +2,72 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVAL_ARENA_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVAL_ARENA_FROM_HEAP 1
+#endif
+#endif
+
+#ifndef KORVAL_ARENA_FROM_HEAP
+#include <sys/mman.h>
+#endif
 
 namespace {
 
-// Storage comes in blocks of kBlockSize bytes; a request larger than a
-// quarter of a block gets a block of its own so that little is wasted.
+// Storage comes in large blocks; a request larger than a quarter of a
+// block gets a block of its own so that little is wasted.
+#ifdef KORVAL_ARENA_FROM_HEAP
+// Under the address sanitizer, blocks come from the heap so that the leak
+// checker sees the pointers they hold.
 constexpr size_t kBlockSize = size_t(1) << 20;
+#else
+// Blocks are mapped directly and marked for huge pages: the kernel then
+// zero-fills them 2 MiB at a time instead of one small page per fault.
+constexpr size_t kBlockSize = size_t(32) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+#endif
 constexpr size_t kAlign = alignof(std::max_align_t);
 
 char* block_cur = nullptr;  // next free byte of the current block
 size_t block_left = 0;      // bytes left in the current block
 size_t total = 0;
+
+[[noreturn]] void OutOfMemory() {
+  std::fflush(stdout);
+  std::fprintf(stderr, "\nKorvalError 1 in MemAlloc:\n out of memory \n");
+  std::exit(1);
+}
+
+#ifdef KORVAL_ARENA_FROM_HEAP
 // Every block starts with a link to the previous one, so that all blocks
 // stay reachable from here until exit.
 void* block_chain = nullptr;
 
 void* FreshBlock(size_t size) {
   void* p = std::calloc(1, size + kAlign);
-  if (!p) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "\nKorvalError 1 in MemAlloc:\n out of memory \n");
-    std::exit(1);
-  }
+  if (!p) OutOfMemory();
   *static_cast<void**>(p) = block_chain;
   block_chain = p;
   return static_cast<char*>(p) + kAlign;
 }
+#else
+void* FreshBlock(size_t size) {
+  size = (size + kHugePage - 1) & ~(kHugePage - 1);
+  // Mapped a huge page larger so that the block can start on a huge page.
+  char* p = static_cast<char*>(
+      mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (p == MAP_FAILED) OutOfMemory();
+  char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + kHugePage - 1) &
+                                          ~(uintptr_t(kHugePage) - 1));
+  madvise(aligned, size, MADV_HUGEPAGE);
+  return aligned;
+}
+#endif
 
 }  // namespace
 
