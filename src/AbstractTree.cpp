@@ -85,12 +85,13 @@ yaccnode* QEdge(YaccType cat, yaccnode* son1, yaccnode* son2, yaccnode* son3, ya
   return n;
 }
 
-// The head of a list remembers its last element, so that the grammar's
-// left-recursive lists grow in constant time per element. The walk from
-// the remembered element only crosses elements added behind AddList's
-// back (none, in the parsers).
+// The head of a list remembers its last element in sons[4] (a slot no
+// kind uses, and one that lies past the value of a leaf), so that the
+// grammar's left-recursive lists grow in constant time per element. The
+// walk from the remembered element only crosses elements added behind
+// AddList's back (none, in the parsers).
 static yaccnode* LastOf(yaccnode* list) {
-  yaccnode* e = list->last ? list->last : list;
+  yaccnode* e = list->sons[4] ? list->sons[4] : list;
   while (e->brother) e = e->brother;
   return e;
 }
@@ -99,7 +100,7 @@ yaccnode* AddList(yaccnode* list1, yaccnode* list2) {
   if (!list1) return list2;
   yaccnode* tail = LastOf(list1);
   tail->brother = list2;
-  list1->last = list2 ? LastOf(list2) : tail;
+  list1->sons[4] = list2 ? LastOf(list2) : tail;
   return list1;
 }
 
@@ -110,10 +111,16 @@ static const char* BaseName(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-int LuxFile(const char* path) {
+int LuxFileNumber(const char* path) {
   const char* base = BaseName(path);
   for (int i = 0; i < luxfilenumber; i++)
-    if (std::strcmp(luxfiletable[i], base) == 0) return 0;
+    if (std::strcmp(luxfiletable[i], base) == 0) return i + 1;
+  return 0;
+}
+
+int LuxFile(const char* path) {
+  if (LuxFileNumber(path)) return 0;
+  const char* base = BaseName(path);
   if (luxfilenumber >= kLuxFiles) KorvalError(2, "Include", "Include table full");
   size_t n = std::strlen(base);
   char* copy = static_cast<char*>(MemAlloc(n + 1));

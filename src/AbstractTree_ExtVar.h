@@ -28,5 +28,7 @@ extern int luxfilenumber;
 int LuxFile(const char* path);
 // The base name of file n ("" for 0); error 4 for an unknown number.
 const char* LuxFileString(int n);
+// The number of the registered file with the base name of path (0 if none).
+int LuxFileNumber(const char* path);
 
 #endif

@@ -111,14 +111,14 @@ struct yaccnode {
   // that the same input always gives the same dump.
   int number;
   union {
-    yaccnode* sons[5];  // inner nodes, filled from index 0
-    int symbol;         // YIdent, YPType, YPragma, YBConst leaves
-    int ivalue;         // YIConst leaves
+    // Sons of inner nodes, filled from index 0. No kind has more than four
+    // sons: sons[4] of the head of a list built by AddList holds the
+    // list's last element, so that appending does not walk the list.
+    yaccnode* sons[5];
+    int symbol;       // YIdent, YPType, YPragma, YBConst leaves
+    int ivalue;       // YIConst leaves
+    Floating rvalue;  // YRConst leaves
   };
-  Floating rvalue;  // YRConst leaves
-  // On the head of a list built by AddList: its last element, so that
-  // appending does not walk the list. Null elsewhere.
-  yaccnode* last;
 };
 typedef yaccnode YaccNode;
 

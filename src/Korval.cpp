@@ -155,7 +155,12 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
   SetCurDir(path);
   infile = OpenReadFile(path, 0);
   if (!infile) KorvalError(0, "main", cantopen);
-  LuxFile(path);
+  // The file read at level 0 names the nodes built from it and the syntax
+  // errors found in it (a placement file whose base name was read before
+  // keeps that file's number).
+  lexmainfile = LuxFile(path);
+  if (!lexmainfile) lexmainfile = LuxFileNumber(path);
+  lexluxfile = lexmainfile;
   LexInit();
   lexerrors = 0;
   parse();

@@ -20,6 +20,7 @@ char motcour[kLexText];
 char motmin[kLexText];
 int lexline;
 int lexluxfile = 1;
+int lexmainfile = 1;
 int lexerrors;
 int incli;
 char inclc[kInclude];
@@ -36,10 +37,26 @@ const char* lexvalue = "";
 // "1..": the number ends before it).
 static int lexpushed = -1;
 
-static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// The C classification of every byte, looked up once: white space and
+// the characters of words (letters, digits, "_").
+namespace {
+struct CharClasses {
+  bool space[256];
+  bool word[256];
+  CharClasses() {
+    for (int c = 0; c < 256; c++) {
+      space[c] = std::isspace(c) != 0;
+      word[c] = std::isalnum(c) != 0 || c == '_';
+    }
+  }
+};
+const CharClasses charclasses;
+}  // namespace
+
+static bool IsSpace(char c) { return charclasses.space[static_cast<unsigned char>(c)]; }
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 static bool IsAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-static bool IsWord(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+static bool IsWord(char c) { return charclasses.word[static_cast<unsigned char>(c)]; }
 static char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 char GetChar(FILE* f) {
@@ -88,7 +105,7 @@ void LexKorvalError(const char* message) {
   ErrPrintf(" %s detected while reading `%s` (token %d) ", message, motcour, lexcarcour);
   ErrPrintf("line %d ", carcour == '\n' ? lexline : lexline + 1);
   if (incli > 0) ErrPrintf("in include file %s\n", curfile);
-  else ErrPrintf("in main file %s\n", luxfilenumber > 0 ? LuxFileString(1) : "");
+  else ErrPrintf("in main file %s\n", lexmainfile <= luxfilenumber ? LuxFileString(lexmainfile) : "");
   lexerrors++;
 }
 
@@ -320,8 +337,9 @@ static void LexInclude() {
   }
   Advance();  // the character after the closing quote resumes this file
 
-  // Suspend the current file.
-  int including = lexluxfile;
+  // Suspend the current file. The message of a failed open names the
+  // including file, except the file read at level 0 (left empty).
+  int including = incli > 0 ? lexluxfile : 0;
   inclc[incli] = carcour;
   inclf[incli] = infile;
   incln[incli] = lexline;
@@ -364,21 +382,19 @@ int LexGet() {
 
     int n = 0;
     while (IsWord(carcour)) {
-      if (n < kLexText - 1) {
-        motcour[n] = carcour;
-        motmin[n] = Lower(carcour);
-        n++;
-      }
+      if (n < kLexText - 1) motcour[n++] = carcour;
       Advance();
     }
     motcour[n] = 0;
-    motmin[n] = 0;
     if (n > 0) {
+      // motmin is the lower-case copy of the word for a word that starts
+      // with "_", the word as written for any other.
       if (motcour[0] == '_') {
+        for (int i = 0; i <= n; i++) motmin[i] = Lower(motcour[i]);
         LexPutString(motcour);
         return LEX_IDENT;
       }
-      if (!std::islower(static_cast<unsigned char>(motmin[0]))) KorvalError(6, "LexGet", "Impossible");
+      if (!std::islower(static_cast<unsigned char>(Lower(motcour[0])))) KorvalError(6, "LexGet", "Impossible");
       std::memcpy(motmin, motcour, static_cast<size_t>(n) + 1);
       int code = Keyword(motcour);
       if (code == 0) {

@@ -73,7 +73,8 @@ extern int lexcarcour;          // last value read from the stream (end of file:
 extern char motcour[kLexText];  // text of the token being read
 extern char motmin[kLexText];   // lower-case copy of the word being read
 extern int lexline;             // newlines read so far in the current file
-extern int lexluxfile;          // file-table number of the current file (1 = main)
+extern int lexluxfile;          // file-table number of the current file
+extern int lexmainfile;         // file-table number of the file read at level 0 (set by the driver)
 extern int lexerrors;           // syntax errors reported
 extern int incli;               // include depth
 extern char inclc[kInclude];    // per level: look-ahead to resume with

@@ -18,6 +18,7 @@ inline void OpenText(const std::string& text) {
   infile = f;
   incli = 0;
   lexluxfile = 1;
+  lexmainfile = 1;
   lexerrors = 0;
   curdir[0] = 0;
   if (luxfilenumber == 0) LuxFile("test.lus");

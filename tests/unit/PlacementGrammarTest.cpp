@@ -25,7 +25,7 @@ std::string One(const yaccnode* n) {
     default: break;
   }
   int sons = 0;
-  for (int i = 0; i < 5; i++)
+  for (int i = 0; i < 4; i++)
     if (n->sons[i]) sons = i + 1;
   std::string name = YACCTYPES[n->ytype];
   std::string s = (name[0] == 'Y' ? name.substr(1) : name) + "(";
@@ -175,6 +175,25 @@ TEST(PlacementGrammar, SyntaxErrors) {
   yaccnode* root = ParsePlacement("node f let x at (a = b = c, 0); y at (0, 0); tel");
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(S(root), "LuxFile(NodeDecl(Header(f) _ PlaceEquation(y AbsPlace(Coord(0 0)))))");
+}
+
+// The placement file is read at level 0 under its own file number, as the
+// driver registers it: its nodes carry that number and its syntax errors
+// name it.
+TEST(PlacementGrammar, FileNumber) {
+  OpenText("node f let x at (0, 0) y at (1, 1); tel");
+  int plc = LuxFile("dir/places.plc");
+  if (!plc) plc = LuxFileNumber("places.plc");  // registered by an earlier run of this test
+  ASSERT_GT(plc, 1);
+  lexmainfile = lexluxfile = plc;
+  testing::internal::CaptureStderr();
+  zzparse();
+  std::string err = testing::internal::GetCapturedStderr();
+  CloseText();
+  EXPECT_EQ(err, " syntax error detected while reading `y` (token 32) line 1 in main file places.plc\n");
+  ASSERT_NE(zaccroot, nullptr);
+  EXPECT_EQ(zaccroot->file, plc);
+  EXPECT_EQ(zaccroot->sons[0]->sons[0]->sons[0]->file, plc);
 }
 
 TEST(PlacementGrammar, StackLimit) {

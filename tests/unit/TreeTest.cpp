@@ -25,7 +25,7 @@ std::string One(const yaccnode* n) {
     default: break;
   }
   int sons = 0;
-  for (int i = 0; i < 5; i++)
+  for (int i = 0; i < 4; i++)
     if (n->sons[i]) sons = i + 1;
   std::string name = YACCTYPES[n->ytype];
   std::string s = (name[0] == 'Y' ? name.substr(1) : name) + "(";
