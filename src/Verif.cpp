@@ -16,6 +16,11 @@
 // grows as needed.
 static std::string whicheqst;
 
+// Depth of Wire::WhichEq calls. The values of indexes are evaluated only by
+// the outermost one: an evaluation can fail and name its own equation,
+// which would evaluate the same indexes again without end.
+static int whicheqdepth = 0;
+
 std::string StrPrintf(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
@@ -37,7 +42,7 @@ void EqError(int number, const char* where, const char* format, Wire* w, Net* n)
 
 // The static value of w as "%d", or "" when it has none.
 static std::string ValueText(Net* n, Wire* w) {
-  Cte* c = w ? n->GetValue(w, nullptr, 0) : nullptr;
+  Cte* c = w && whicheqdepth == 1 ? n->GetValue(w, nullptr, 0) : nullptr;
   return c ? StrPrintf("%d", c->ival) : std::string();
 }
 
@@ -58,7 +63,7 @@ static std::string IndexText(Op* o) {
       t += ValueText(n, e->inputs[0]);
       t += "..";
       t += ValueText(n, e->inputs[1]);
-      Cte* s = e->inputs[2] ? n->GetValue(e->inputs[2], nullptr, 0) : nullptr;
+      Cte* s = e->inputs[2] && whicheqdepth == 1 ? n->GetValue(e->inputs[2], nullptr, 0) : nullptr;
       if (s && s->ival != 0 && s->ival != 1) t += StrPrintf(" step %d", s->ival);
     } else {
       t += ValueText(n, x);
@@ -71,6 +76,10 @@ static std::string IndexText(Op* o) {
 // defines. The walk is a loop (the chain may be long) and stops on a wire
 // seen before.
 const char* Wire::WhichEq() {
+  struct Depth {
+    Depth() { whicheqdepth++; }
+    ~Depth() { whicheqdepth--; }
+  } depth;
   std::vector<std::string> suffixes;
   std::unordered_set<Wire*> seen;
   std::string name;
