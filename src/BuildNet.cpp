@@ -911,6 +911,13 @@ static void DeleteQuietly(std::initializer_list<Wire*> wires, std::initializer_l
   recdel = saved;
 }
 
+// Deletes a list operator that has no reader left, with its output wire
+// (cascade suspended). A list read elsewhere too (a list constant used
+// twice) stays for its other readers, which rewrite it in their turn.
+static void DeleteUnreadList(Op* r) {
+  if (r && r->alive && r->outputs[0] && r->outputs[0]->dsts->Empty()) DeleteQuietly({r->outputs[0]}, {r});
+}
+
 // The list R producing operand in0 of o, and, for a binary use, the list
 // R2 producing operand in1; lists that do not match are refused here
 // rather than read past their ends.
@@ -957,7 +964,9 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
         if (o->ytype == YPre) e->suffix = ArenaText(StrPrintf("_C%d", n->porder++).c_str());
         if (o->ytype == YCurrent) e->suffix = ArenaText(StrPrintf("%d", n->corder++).c_str());
       }
-      DeleteQuietly({r1->outputs[0], r2 ? r2->outputs[0] : nullptr}, {r1, r2, o});
+      DeleteQuietly({}, {o});
+      DeleteUnreadList(r1);
+      DeleteUnreadList(r2);
       return;
     }
     case YStruct:
@@ -965,7 +974,7 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
       // Lists inside a structure or a list are flattened, all in one
       // rewiring of the operator's inputs:
       //   ((a, b), c)  ==>  (a, b, c)
-      // The lists, left without readers, go with their output wires.
+      // The lists left without readers go with their output wires.
       std::vector<Wire*> flat;
       std::vector<Op*> lists;
       for (int i = 0; i < o->inarity; i++) {
@@ -981,7 +990,7 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
       int k = static_cast<int>(flat.size());
       o->ChangeInputs(k, WireArray(k, flat.data()));
       for (Op* r : lists)
-        if (r->alive) r->Delete();
+        if (r->alive && r->outputs[0]->dsts->Empty()) r->Delete();
       return;
     }
     case YLeftList: {
@@ -1014,7 +1023,7 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
         Op* r = lists[i];
         if (r) {
           for (int j = 0; j < r->inarity; j++) take(r->inputs[j]);
-          DeleteQuietly({}, {r});
+          if (r->outputs[0] && r->outputs[0]->dsts->Empty()) DeleteQuietly({}, {r});
         } else if (ins[i]) {
           take(ins[i]);
         }

@@ -75,6 +75,12 @@ static void NextBodyItem(int& first) {
   first = 1;
 }
 
+// A component of a type: nothing for a missing one or for the unknown
+// type (an array whose length was not static when the type was copied).
+static void LuxPrintSubtype(Type* t) {
+  if (t && !IsUndetermined(t)) t->LuxPrint();
+}
+
 void Type::LuxPrint() {
   switch (ttype) {
     case BOOL: Aff("bool"); return;
@@ -85,17 +91,17 @@ void Type::LuxPrint() {
       Aff("[");
       for (int i = 0; i < size; i++) {
         if (i) Aff(", ");
-        if (subtypes[i]) subtypes[i]->LuxPrint();
+        LuxPrintSubtype(subtypes[i]);
       }
       Aff("]");
       return;
     case ARRAY:
-      if (size > 0 && subtypes[0]) subtypes[0]->LuxPrint();
+      if (size > 0) LuxPrintSubtype(subtypes[0]);
       Aff("^");
       if (wsize) wsize->LuxPrint();
       return;
     case STATIC:
-      if (size > 0 && subtypes[0]) subtypes[0]->LuxPrint();
+      if (size > 0) LuxPrintSubtype(subtypes[0]);
       return;
     case EXT:
     case PTR: Aff(GetString(symbol)); return;

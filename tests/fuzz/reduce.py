@@ -53,7 +53,7 @@ def main():
         sys.exit("the case does not fail as asked")
     lines = shrink(text.split("\n"), "\n", test)
     text = "\n".join(lines)
-    toks = re.findall(r"--%[^\n]*\n|\w+|\.\.|\.%|->|=>|<>|<=|>=|\*\*|\S|\n", text)
+    toks = re.findall(r"--%[^\n]*\n|\d+\.\d*(?:[eE][-+]?\d+)?|\d+[eE][-+]?\d+|\w+|\.\.|\.%|->|=>|<>|<=|>=|\*\*|\S|\n", text)
     toks = shrink(toks, " ", test)
     text = " ".join(toks)
     with open(case.replace(".lus", "") + ".min.lus", "w") as f:
