@@ -987,6 +987,11 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
         flat.insert(flat.end(), r->inputs, r->inputs + r->inarity);
       }
       if (lists.empty()) return;
+      // A list holding the operator that reads it, as in x = (1, [x], x)
+      // whose structure takes the parts of the list it is part of, has no
+      // size: flattening it would make the operator read its own output.
+      for (Wire* x : flat)
+        if (x == o->outputs[0]) ListError("Op::CheckTupleSize", o);
       int k = static_cast<int>(flat.size());
       o->ChangeInputs(k, WireArray(k, flat.data()));
       for (Op* r : lists)
