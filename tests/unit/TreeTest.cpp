@@ -8,40 +8,6 @@
 
 namespace {
 
-// A compact form of a tree: leaves by their value, inner nodes as their
-// kind name without the Y followed by their sons, lists in braces when
-// they have more than one element.
-std::string S(const yaccnode* n);
-
-std::string One(const yaccnode* n) {
-  if (!n) return "_";
-  switch (n->ytype) {
-    case YIdent:
-    case YPType:
-    case YPragma:
-    case YBConst: return GetString(n->symbol);
-    case YIConst: return std::to_string(n->ivalue);
-    case YRConst: return "r" + std::to_string(n->rvalue);
-    default: break;
-  }
-  int sons = 0;
-  for (int i = 0; i < 4; i++)
-    if (n->sons[i]) sons = i + 1;
-  std::string name = YACCTYPES[n->ytype];
-  std::string s = (name[0] == 'Y' ? name.substr(1) : name) + "(";
-  for (int i = 0; i < sons; i++) s += (i ? " " : "") + S(n->sons[i]);
-  return s + ")";
-}
-
-std::string S(const yaccnode* n) {
-  if (n && n->brother) {
-    std::string s = "{";
-    for (; n; n = n->brother) s += One(n) + (n->brother ? " " : "}");
-    return s;
-  }
-  return One(n);
-}
-
 // The right side of the single equation of a one-node program.
 std::string Expr(const std::string& e) {
   yaccnode* root = ParseText("node n() returns (); let x = " + e + "; tel");
