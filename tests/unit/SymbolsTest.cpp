@@ -60,7 +60,9 @@ TEST(Symbols, TextsKeepTheirAddressesAcrossPagesAndGrowth) {
 }
 
 TEST(Symbols, StringArrayPagesAreChainedAndReachedDirectly) {
-  StringArray a(10);
+  // Never freed, like the symbol table's own array (kept reachable).
+  static StringArray* held = new StringArray(10);
+  StringArray& a = *held;
   a[35] = "far";
   a[3] = "near";
   StringArray* p = &a;
