@@ -9,6 +9,7 @@
 // cell stored when it was put there.
 #include "Net_Var.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -50,6 +51,30 @@ static std::vector<Item*> Snapshot(const List* l) {
   if (l)
     for (eList* e = l->first; e; e = e->next) v.push_back(static_cast<Item*>(e->pval));
   return v;
+}
+
+// ---- Slots of wide gates ---------------------------------------------------
+//
+// Merging or deleting a wire must find, for each cell of its srcs or dsts,
+// the slot of the gate that the cell stands for. For a gate with many slots
+// (an array, a tuple or a call of many operands) a scan of every slot per
+// cell would be quadratic, so the slot of each of its cells is recorded
+// here when the cell is made. An entry is only a hint (cells are recycled):
+// it is used when the gate's slot still holds that cell and the wire.
+constexpr int kWideGate = 16;
+static std::unordered_map<const eList*, int> wideslot;
+
+static void NoteSlot(int slots, const eList* e, int k) {
+  if (slots > kWideGate && e) wideslot[e] = k;
+}
+
+// The slot of g that cell e of w's dsts (in) or srcs stands for, or -1.
+static int HintedSlot(const Gate* g, const eList* e, const Wire* w, bool in) {
+  auto it = wideslot.find(e);
+  if (it == wideslot.end()) return -1;
+  int k = it->second;
+  if (in) return k < InSlots(g) && g->inel[k] == e && g->inputs[k] == w ? k : -1;
+  return k < OutSlots(g) && g->outel[k] == e && g->outputs[k] == w ? k : -1;
 }
 
 // ---- List membership and indexes ---------------------------------------------
@@ -506,9 +531,9 @@ Gate::Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wir
   if (inarity == 0) this->inputs[0] = pin ? pin->generator : nullptr;
   if (outarity == 0) this->outputs[0] = pout ? pout->generator : nullptr;
   for (int i = 0; i < InSlots(this); i++)
-    if (this->inputs[i]) inel[i] = this->inputs[i]->dsts->Append(this);
+    if (this->inputs[i]) NoteSlot(inarity, inel[i] = this->inputs[i]->dsts->Append(this), i);
   for (int i = 0; i < OutSlots(this); i++)
-    if (this->outputs[i]) outel[i] = this->outputs[i]->srcs->Append(this);
+    if (this->outputs[i]) NoteSlot(outarity, outel[i] = this->outputs[i]->srcs->Append(this), i);
   clock = StartClock();
   printag = itype == CALL ? NetCounter++ : 0;
 }
@@ -682,10 +707,12 @@ static void ExpandSide(Gate* g, Wire* w, Wire** wires, int n, bool in) {
       Wire* x = wires[k];
       narr[i + k] = x;
       if (x) ncells[i + k] = in ? x->dsts->Append(g) : x->srcs->Append(g);
+      NoteSlot(na, ncells[i + k], i + k);
     }
     for (int k = i + 1; k < arity; k++) {
       narr[k + n - 1] = arr[k];
       ncells[k + n - 1] = cells[k];
+      NoteSlot(na, ncells[k + n - 1], k + n - 1);
     }
     arr = narr;
     cells = ncells;
@@ -753,12 +780,12 @@ void Wire::UnsetAffMark(Net* n) { affmark = n->affmarkval - 1; }
 
 void Wire::ConnectDst(Gate* g, int i) {
   g->inputs[i] = this;
-  g->inel[i] = dsts->Append(g);
+  NoteSlot(g->inarity, g->inel[i] = dsts->Append(g), i);
 }
 
 void Wire::ConnectSrc(Gate* g, int i) {
   g->outputs[i] = this;
-  g->outel[i] = srcs->Append(g);
+  NoteSlot(g->outarity, g->outel[i] = srcs->Append(g), i);
 }
 
 // Step 3 of the cascade after the loss of a reader: a name that keeps the
@@ -911,9 +938,11 @@ void Wire::Delete() {
   // 1.
   alive = 0;
   // 2. Gate slots holding this wire become empty.
+  // A wide gate's slot is found from its cell when the hint holds.
   for (eList* e = srcs->first; e; e = e->next) {
     Gate* g = static_cast<Gate*>(e->pval);
-    for (int k = 0; k < OutSlots(g); k++)
+    int h = OutSlots(g) > kWideGate ? HintedSlot(g, e, this, false) : -1;
+    for (int k = h < 0 ? 0 : h; k < (h < 0 ? OutSlots(g) : h + 1); k++)
       if (g->outputs[k] == this) {
         g->outputs[k] = nullptr;
         g->outel[k] = nullptr;
@@ -921,7 +950,8 @@ void Wire::Delete() {
   }
   for (eList* e = dsts->first; e; e = e->next) {
     Gate* g = static_cast<Gate*>(e->pval);
-    for (int k = 0; k < InSlots(g); k++)
+    int h = InSlots(g) > kWideGate ? HintedSlot(g, e, this, true) : -1;
+    for (int k = h < 0 ? 0 : h; k < (h < 0 ? InSlots(g) : h + 1); k++)
       if (g->inputs[k] == this) {
         g->inputs[k] = nullptr;
         g->inel[k] = nullptr;
@@ -1005,6 +1035,59 @@ void Wire::Delete() {
   sorel = nullptr;
 }
 
+// Steps 4 and 5 of Absorb: every slot holding w of the gates in w's dsts
+// (in) or srcs is given to `to`, gate by gate in the order of their first
+// cell there, each gate's slots in increasing order. The slots of a wide
+// gate come from the hints of its cells, sorted; a gate with a cell whose
+// hint fails has all its slots scanned.
+static void MoveSlots(Wire* to, Wire* w, bool in) {
+  List* from = in ? w->dsts : w->srcs;
+  List* into = in ? to->dsts : to->srcs;
+  std::unordered_map<const Gate*, std::vector<int>> wide;
+  bool indexed = false;
+  for (eList* e = from->first; e; e = e->next) {
+    Gate* g = static_cast<Gate*>(e->pval);
+    Wire** arr = in ? g->inputs : g->outputs;
+    eList** cells = in ? g->inel : g->outel;
+    int arity = in ? g->inarity : g->outarity;
+    int n = in ? InSlots(g) : OutSlots(g);
+    std::vector<int>* slots = nullptr;
+    if (n > kWideGate) {
+      if (!indexed) {
+        indexed = true;
+        std::unordered_set<const Gate*> scan;
+        for (eList* c = from->first; c; c = c->next) {
+          const Gate* x = static_cast<const Gate*>(c->pval);
+          if ((in ? InSlots(x) : OutSlots(x)) <= kWideGate) continue;
+          int k = HintedSlot(x, c, w, in);
+          if (k < 0)
+            scan.insert(x);
+          else
+            wide[x].push_back(k);
+        }
+        for (const Gate* x : scan) wide.erase(x);
+        for (auto& p : wide) std::sort(p.second.begin(), p.second.end());
+      }
+      auto it = wide.find(g);
+      if (it != wide.end()) slots = &it->second;
+    }
+    if (slots) {
+      for (int k : *slots)
+        if (arr[k] == w) {
+          arr[k] = to;
+          NoteSlot(arity, cells[k] = into->Append(g), k);
+        }
+      slots->clear();  // the gate's later cells find nothing left
+      continue;
+    }
+    for (int k = 0; k < n; k++)
+      if (arr[k] == w) {
+        arr[k] = to;
+        NoteSlot(arity, cells[k] = into->Append(g), k);
+      }
+  }
+}
+
 void Wire::Absorb(Wire* w) {
   // 1.
   if (!w || w == this) return;
@@ -1018,24 +1101,10 @@ void Wire::Absorb(Wire* w) {
   }
   if (w->V_T_Index) V_T_Index = w->V_T_Index;
   // 4. Drivers.
-  for (eList* e = w->srcs->first; e; e = e->next) {
-    Gate* g = static_cast<Gate*>(e->pval);
-    for (int k = 0; k < OutSlots(g); k++)
-      if (g->outputs[k] == w) {
-        g->outputs[k] = this;
-        g->outel[k] = srcs->Append(g);
-      }
-  }
+  MoveSlots(this, w, false);
   w->srcs->Clear();
   // 5. Readers.
-  for (eList* e = w->dsts->first; e; e = e->next) {
-    Gate* g = static_cast<Gate*>(e->pval);
-    for (int k = 0; k < InSlots(g); k++)
-      if (g->inputs[k] == w) {
-        g->inputs[k] = this;
-        g->inel[k] = dsts->Append(g);
-      }
-  }
+  MoveSlots(this, w, true);
   w->dsts->Clear();
   // 6. Names.
   Var* first = nullptr;

@@ -75,12 +75,22 @@ void EraseTab() {
     indent--;
 }
 
+// The writer's output runs on one thread only, so the stream need not be
+// locked for each word.
+static void PutOut(const char* s, size_t n) {
+#ifdef __GLIBC__
+  fwrite_unlocked(s, 1, n, outfile);
+#else
+  std::fwrite(s, 1, n, outfile);
+#endif
+}
+
 static void Spaces(int n) {
   static const char blanks[] = "                                                                ";
   const int chunk = static_cast<int>(sizeof blanks) - 1;
   while (n > 0) {
     int k = n < chunk ? n : chunk;
-    std::fwrite(blanks, 1, static_cast<size_t>(k), outfile);
+    PutOut(blanks, static_cast<size_t>(k));
     n -= k;
   }
 }
@@ -98,7 +108,7 @@ struct AffSink {
     if (str)
       str->append(s, n);
     else
-      std::fwrite(s, 1, n, outfile);
+      PutOut(s, n);
   }
   void Put(const char* s) { Put(s, std::strlen(s)); }
 };

@@ -91,22 +91,20 @@ STapeHashItem* StringTape::Find(const char* text, bool add) {
   return it;
 }
 
-StringArray::StringArray(int size, int first) : page_size(size), first_index(first), last_part(this) {
+StringArray::StringArray(int size, int first) : page_size(size), first_index(first) {
   page = new const char*[size]();
 }
 
 const char*& StringArray::operator[](int i) {
-  StringArray* a = this;
-  if (i >= last_part->first_index) {
-    a = last_part;
-    i -= a->first_index - first_index;
-  }
-  while (i >= a->page_size) {
+  size_t p = static_cast<size_t>(i / page_size);
+  if (parts.empty()) parts.push_back(this);
+  while (parts.size() <= p) {
+    StringArray* a = parts.back();
     if (!a->next_part) a->next_part = new StringArray(a->page_size, a->first_index + a->page_size);
-    i -= a->page_size;
-    a = a->next_part;
+    parts.push_back(a->next_part);
   }
-  if (a->first_index > last_part->first_index) last_part = a;
+  StringArray* a = parts[p];
+  i -= static_cast<int>(p) * page_size;
   if (i > a->bound) a->bound = i;
   return a->page[i];
 }

@@ -5,6 +5,7 @@
 #define KORVAL_SYMBOLS_H
 
 #include <cstddef>
+#include <vector>
 
 // A page of the tape.
 struct STapePage {
@@ -56,8 +57,9 @@ class StringArray {
   int first_index;
 
  private:
-  // Page look-ups walk from here, so that sequential access stays fast.
-  StringArray* last_part;
+  // This array and its following parts in order, so that a look-up goes
+  // straight to its page instead of walking the chain.
+  std::vector<StringArray*> parts;
 };
 
 class SymbolTable {

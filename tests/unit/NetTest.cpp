@@ -284,6 +284,58 @@ TEST_F(NetFixture, AbsorbRedirectsPseudoSlotAndBrothers) {
   EXPECT_EQ(sink->outputs[0], other);
 }
 
+// A gate with many operands, merged wire by wire: each slot and its cell
+// follow the wire, the readers of the merged wire come gate by gate in the
+// order of their first entry, slots in order; the same after the operands
+// moved (ExpandInput) and when a wire read in many slots is deleted.
+TEST_F(NetFixture, AbsorbAndDeleteOnWideGates) {
+  const int kN = 40;
+  Wire* u = new Wire(n);
+  Wire* v = new Wire(n);
+  std::vector<Wire*> ins;
+  for (int i = 0; i < kN; i++) ins.push_back(i % 3 == 0 ? u : i % 3 == 1 ? v : new Wire(n));
+  Op* wide = Gate(YStruct, ins, {Out("o")->generator});
+  Op* small = Gate(YAnd, {v, u}, {new Wire(n)});
+  Op* call = Gate(YLeftList, {v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u}, {new Wire(n)});
+  auto consistent = [](Op* g, Wire* w) {
+    int slots = 0;
+    for (int k = 0; k < g->inarity; k++) {
+      if (g->inputs[k] != w) continue;
+      slots++;
+      bool listed = false;
+      for (eList* e = w->dsts->first; e; e = e->next) listed = listed || e == g->inel[k];
+      if (!listed || g->inel[k]->pval != g) return -1;
+    }
+    return slots;
+  };
+  v->Absorb(u);  // v's readers: wide, small, call; then u's: wide, small, call
+  Wire* keep = Loc("k")->generator;
+  keep->Absorb(v);
+  std::vector<Item*> want;
+  for (Op* g : {wide, small, call})
+    for (int k = 0; k < g->inarity; k++)
+      if (g->inputs[k] == keep) want.push_back(g);
+  EXPECT_EQ(Items(keep->dsts), want);
+  EXPECT_EQ(consistent(wide, keep), 27);
+  EXPECT_EQ(consistent(small, keep), 2);
+  EXPECT_EQ(consistent(call, keep), 20);
+  // Slots shifted by an expansion are still found.
+  Wire* p0 = new Wire(n);
+  Wire* p1 = new Wire(n);
+  Wire* parts[] = {p0, p1};
+  wide->ExpandInput(wide->inputs[2], parts, 2);
+  Wire* again = Loc("m")->generator;
+  again->Absorb(keep);
+  EXPECT_EQ(consistent(wide, again), 27);
+  EXPECT_EQ(consistent(call, again), 20);
+  EXPECT_EQ(wide->inputs[2], p0);
+  recdel = 0;
+  again->Delete();
+  recdel = 1;
+  for (int k = 0; k < wide->inarity; k++) EXPECT_NE(wide->inputs[k], again);
+  for (int k = 0; k < call->inarity; k++) EXPECT_EQ(call->inputs[k], nullptr);
+}
+
 // ---- Operand editing -------------------------------------------------------
 
 TEST_F(NetFixture, ExpandInputInPlace) {

@@ -59,6 +59,27 @@ TEST(Symbols, TextsKeepTheirAddressesAcrossPagesAndGrowth) {
   EXPECT_NE(GetString(1001)[0], 0);
 }
 
+TEST(Symbols, StringArrayPagesAreChainedAndReachedDirectly) {
+  // Never freed, like the symbol table's own array (kept reachable).
+  static StringArray* held = new StringArray(10);
+  StringArray& a = *held;
+  a[35] = "far";
+  a[3] = "near";
+  StringArray* p = &a;
+  for (int k = 0; k < 3; k++) {
+    ASSERT_NE(p->next_part, nullptr);
+    p = p->next_part;
+  }
+  EXPECT_EQ(p->first_index, 30);
+  EXPECT_EQ(p->bound, 5);
+  EXPECT_EQ(p->next_part, nullptr);
+  EXPECT_STREQ(p->page[5], "far");
+  EXPECT_STREQ(a[35], "far");
+  EXPECT_STREQ(a[3], "near");
+  EXPECT_EQ(a.bound, 3);
+  EXPECT_EQ(a[12], nullptr);  // a page made on the way is empty
+}
+
 TEST(Symbols, UnknownTextIsErrorThree) {
   EXPECT_EXIT(GetSymbol("no_such_symbol_here"), ::testing::ExitedWithCode(1),
               "KorvalError 3 in GetSymbol:\n String not in symbol table no_such_symbol_here \n");
