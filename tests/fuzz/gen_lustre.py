@@ -364,7 +364,7 @@ class Gen:
             text += "  %s = %s;\n" % (lhs, rhs)
         for _ in range(self.r.randrange(0, 3)):
             k = self.r.random()
-            if k < 0.4:
+            if k < 0.4 or not all_vars:
                 text += "  assert %s;\n" % self.expr(all_vars, 2)
             elif k < 0.7:
                 text += "  %s at %s;\n" % (self.left_item(all_vars),
