@@ -10,6 +10,7 @@
 #include "AbstractTree_Type.h"
 #include "Korval_ExtVar.h"
 #include "Net_ExtVar.h"
+#include "OutputCapture.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -19,9 +20,6 @@ class PrintNet : public ::testing::Test {
  protected:
   void SetUp() override {
     InitSymbols();
-    file_ = std::tmpfile();
-    saved_ = outfile;
-    outfile = file_;
     fullname = 1;
     ec = aliname = ccode = model = 0;
     InitAff(80, "\n");
@@ -30,22 +28,13 @@ class PrintNet : public ::testing::Test {
     rootnet = root_;
   }
   void TearDown() override {
-    outfile = saved_;
     fullname = 1;
     ec = aliname = ccode = model = 0;
     rootnet = nullptr;
-    std::fclose(file_);
   }
   // Everything written since the last call.
   std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string s;
-    int c;
-    while ((c = std::fgetc(file_)) != EOF) s += static_cast<char>(c);
-    std::fclose(file_);
-    file_ = std::tmpfile();
-    outfile = file_;
+    std::string s = capture_.Take();
     InitAff(80, "\n");
     return s;
   }
@@ -66,8 +55,7 @@ class PrintNet : public ::testing::Test {
     return n;
   }
 
-  FILE* file_ = nullptr;
-  FILE* saved_ = nullptr;
+  OutputCapture capture_;
   Net* root_ = nullptr;
 };
 

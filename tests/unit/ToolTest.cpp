@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Korval_ExtVar.h"
+#include "OutputCapture.h"
 #include "Tool_ExtVar.h"
 #include "floating.h"
 #include "symbols.h"
@@ -16,27 +16,13 @@ namespace {
 class Writer : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = std::tmpfile();
-    saved_ = outfile;
-    outfile = file_;
     wrapline = 1;
     InitAff(80, "\n");
   }
-  void TearDown() override {
-    outfile = saved_;
-    wrapline = 1;
-    std::fclose(file_);
-  }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string s;
-    int c;
-    while ((c = std::fgetc(file_)) != EOF) s += static_cast<char>(c);
-    return s;
-  }
-  FILE* file_ = nullptr;
-  FILE* saved_ = nullptr;
+  void TearDown() override { wrapline = 1; }
+  // Everything written since the last call.
+  std::string Text() { return capture_.Take(); }
+  OutputCapture capture_;
 };
 
 TEST_F(Writer, BreaksOnlyInFrontOfWords) {
@@ -62,8 +48,6 @@ TEST_F(Writer, BreaksOnlyInFrontOfWords) {
        "aaaa bbbb\ncccc dddd"},
   };
   for (const Case& c : cases) {
-    std::rewind(file_);
-    ASSERT_EQ(ftruncate(fileno(file_), 0), 0);
     InitAff(c.width, c.lineend);
     for (const std::string& s : c.calls) Aff(s.c_str());
     EXPECT_EQ(Text(), c.expected) << c.what;
