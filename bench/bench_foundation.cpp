@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 

@@ -9,7 +9,7 @@
 #include "AbstractTree_Type.h"
 #include "BuildNet.h"
 #include "FrontEndFixture.h"
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "Net_ExtVar.h"
 #include "symbols.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "Net_ExtVar.h"
 #include "symbols.h"
 

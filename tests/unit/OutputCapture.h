@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Korval_ExtVar.h"
+#include "Options.h"
 
 class OutputCapture {
  public:

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AbstractTree_Type.h"
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "Net_ExtVar.h"
 #include "OutputCapture.h"
 #include "Tool_ExtVar.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "OutputCapture.h"
 #include "Tool_ExtVar.h"
 #include "floating.h"

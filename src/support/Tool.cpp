@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "Tool_Var.h"
 #include "symbols.h"
 

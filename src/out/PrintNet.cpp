@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "AbstractTree_Type.h"
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "Net_ExtVar.h"
 #include "PrintNet_ExtVar.h"
 #include "Strings_ExtCte.h"

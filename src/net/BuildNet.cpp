@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "AbstractTree_ExtVar.h"
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "Net_ExtVar.h"
 #include "Strings_ExtCte.h"
 #include "TSort_Class.h"
 #include "Tool_ExtVar.h"
-#include "Verif.h"
+#include "EqName.h"
 #include "WTSort_Class.h"
 #include "symbols.h"
 

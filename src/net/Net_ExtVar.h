@@ -5,6 +5,7 @@
 #include "Net_Class.h"
 
 extern Net* rootnet;       // the root net (global types, constants; one son per node)
+extern Net* mainnet;       // the main node, selected by name on the command line
 extern int NetCounter;     // source of the printag numbers
 extern int metamarkval;    // the epoch of the net marks
 extern int recdel;         // 0 suspends the deletion cascade

@@ -5,17 +5,17 @@
 // operands are constant is replaced by its result in the net.
 // Not yet here: calls of constant nodes (their copy needs the inlining)
 // and concatenations (their length needs the computed types) answer null.
-#include "Expand.h"
+#include "StaticEval.h"
 
 #include <cstdlib>
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Korval_ExtVar.h"
+#include "Options.h"
 #include "Net_ExtVar.h"
 #include "Strings_ExtCte.h"
 #include "Tool_ExtVar.h"
-#include "Verif.h"
+#include "EqName.h"
 
 // ---- Constant kinds and real arithmetic ---------------------------------------
 

@@ -1,12 +1,10 @@
-// The command line: option flags and buffers, set only by MainOptions and
-// read by every pass.
-#ifndef KORVAL_KORVAL_EXTVAR_H
-#define KORVAL_KORVAL_EXTVAR_H
+// The command line: option flags and buffers. The driver fills them once
+// (MainOptions); every pass reads them. They live here, below every pass,
+// so that the passes depend on the options and never on the driver.
+#ifndef KORVAL_OPTIONS_H
+#define KORVAL_OPTIONS_H
 
 #include <cstdio>
-
-class Net;
-struct yaccnode;
 
 // Size of the name buffers filled from the command line.
 constexpr int kNameBuf = 256;
@@ -23,21 +21,11 @@ extern char chipck[kNameBuf];
 extern FILE* outfile;  // every writer prints here
 extern FILE* alifile;  // alias file, with -a and -e
 extern char printbuf[4096];
-extern Net* mainnet;
 extern const char VERSION[4];
 
 extern int expand, eclux, ec, pam, hard, perle0, perle1, perle9, simu, ximu, trace, draw, graphic,
     node, ifile, ofile, pfile, verif, alias, aliname, identity, nolocal, onetrue, syntax, oneclock,
     oldclock, blif, model, simpl, ccode, sep, unused, keeparray, parnil, clcks, fullname,
     forcefullname;
-
-// Reads DATADIR and the options into the flags above.
-void MainOptions(int argc, char** argv);
-// Selects the node named name as the main node.
-void MainNet(const char* name);
-// Opens "<main node>.ali" for writing into alifile.
-void OpenAliasFile();
-// The whole run; returns only through KorvalExit.
-[[noreturn]] void KorvalMain(int argc, char** argv);
 
 #endif

@@ -5,6 +5,7 @@
 #include "Net_Class.h"
 
 Net* rootnet = nullptr;
+Net* mainnet = nullptr;
 int NetCounter = 0;
 int metamarkval = 0;
 int recdel = 1;

@@ -1,5 +1,5 @@
 // Checks over the nets: the naming of equations in messages.
-#include "Verif.h"
+#include "EqName.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -6,32 +6,15 @@
 
 #include "AbstractTree_ExtVar.h"
 #include "BuildNet.h"
-#include "Korval_ExtVar.h"
+#include "Korval.h"
+#include "Options.h"
 #include "LexicalAnalysis.h"
 #include "Net_ExtVar.h"
-#include "Pending.h"
+#include "Expand.h"
+#include "Interpret.h"
+#include "Writers.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
-
-char mfile[kNameBuf];
-char qfile[kNameBuf];
-char nfile[kNameBuf];
-char mnode[kNameBuf];
-char gname[kNameBuf];
-char datadir[kNameBuf];
-char rootname[kNameBuf];
-char chip[kNameBuf];
-char chipck[kNameBuf];
-FILE* outfile;
-FILE* alifile;
-char printbuf[4096];
-Net* mainnet;
-const char VERSION[4] = "2.4";
-
-int expand, eclux, ec, pam, hard, perle0, perle1, perle9, simu, ximu, trace, draw, graphic, node,
-    ifile, ofile, pfile, verif, alias, aliname, identity, nolocal, onetrue, syntax, oneclock, oldclock,
-    blif, model, simpl, ccode, sep, unused, keeparray, parnil, clcks = 1, fullname = 1,
-    forcefullname;
 
 // Copies an argument into one of the name buffers; a text that does not
 // fit is refused rather than cut, since a shortened file or node name
@@ -233,29 +216,3 @@ void KorvalMain(int argc, char** argv) {
   KorvalExit(0);
 }
 
-#ifndef KORVAL_NO_MAIN
-namespace {
-struct MainArgs {
-  int argc;
-  char** argv;
-};
-
-void* RunKorval(void* p) {
-  MainArgs* a = static_cast<MainArgs*>(p);
-  KorvalMain(a->argc, a->argv);
-}
-}  // namespace
-
-// The compiler runs on a thread with a large stack, so that recursive
-// walks over very long chains of wires and gates cannot overflow it.
-int main(int argc, char** argv) {
-  MainArgs args{argc, argv};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, size_t(1) << 30);
-  pthread_t thread;
-  if (pthread_create(&thread, &attr, RunKorval, &args) != 0) KorvalMain(argc, argv);
-  pthread_join(thread, nullptr);
-  return 0;
-}
-#endif
