@@ -1,11 +1,6 @@
+// Not built yet: ends the run with a clear error when its option is given.
+#include "Tool_ExtVar.h"
 #include "Expand.h"
 
-#include "Tool_ExtVar.h"
-
-[[noreturn]] static void NotBuilt(const char* where) {
-  KorvalError(0, where, "not available in this version of korval");
-}
-
-void FullExpansion() { NotBuilt("FullExpansion"); }
-void EvalStaticExprInit() { NotBuilt("EvalStaticExprInit"); }
-void OptimizeLogicInit() { NotBuilt("OptimizeLogicInit"); }
+void FullExpansion() { KorvalError(0, "FullExpansion", "not available in this version of korval"); }
+void EvalStaticExprInit() { KorvalError(0, "EvalStaticExprInit", "not available in this version of korval"); }

@@ -1,0 +1,5 @@
+// Not built yet: ends the run with a clear error when its option is given.
+#include "Tool_ExtVar.h"
+#include "Writers.h"
+
+void BlifPrint() { KorvalError(0, "BlifPrint", "not available in this version of korval"); }
