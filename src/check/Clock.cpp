@@ -56,7 +56,8 @@ Var* Op::Clock(int& clocking) {
       break;
     }
     case YWhen: {
-      Var* c0 = inarity > 0 && inputs[0] ? inputs[0]->Clock(clocking) : UndefClock();
+      Wire* pin = n->pseudoin ? n->pseudoin->generator : nullptr;
+      Var* c0 = inarity > 0 && inputs[0] && inputs[0] != pin ? inputs[0]->Clock(clocking) : UndefClock();
       Var* c1 = inarity > 1 && inputs[1] ? inputs[1]->Clock(clocking) : UndefClock();
       if (!IsUndetermined(c0) && !IsUndetermined(c1) && c0 != c1)
         KorvalError(998, "Op::Clock", "Invalid clock combination");
@@ -90,7 +91,14 @@ Var* Call::Clock(int& clocking) {
   SetMark(n);
   if (inarity == 0) {
     Wire* pin = n->pseudoin ? n->pseudoin->generator : nullptr;
-    if (IsUndetermined(clock) && inputs[0] == pin) clock = Learn(nullptr, clocking);
+    if (!IsUndetermined(clock)) return clock;
+    if (inputs[0] == pin) {
+      clock = Learn(nullptr, clocking);
+    } else if (inputs[0]) {
+      // f(() when c) runs on c.
+      Var* c = inputs[0]->Clock(clocking);
+      if (!IsUndetermined(c)) clock = Learn(c, clocking);
+    }
     return clock;
   }
   eList* fe = net ? net->inputs->first : nullptr;

@@ -125,9 +125,10 @@ Var* Op::NewClock() {
       break;
     }
     case YWhen: {
-      Var* c0 = inarity > 0 && inputs[0] ? inputs[0]->NewClock(0) : nullptr;
+      Var* c0 = inarity > 0 && inputs[0] && !IsPseudoWire(clocknet, inputs[0]) ? inputs[0]->NewClock(0) : nullptr;
       Var* c1 = inarity > 1 && inputs[1] ? inputs[1]->NewClock(0) : UndefClock();
-      bool hasvalue = inarity > 0 && inputs[0];
+      // `() when c` samples the empty list: the pseudo-input has no clock.
+      bool hasvalue = inarity > 0 && inputs[0] && !IsPseudoWire(clocknet, inputs[0]);
       if (hasvalue && c0 != c1)
         ClockError(997, "Op::NewClock", "(case 1) Invalid clock combination in equation of %s in node %s", o);
       Wire* cond = inarity > 1 ? inputs[1] : nullptr;
@@ -168,8 +169,13 @@ Var* Call::NewClock() {
   SetMark(clocknet);
   Wire* o = Out0(this);
   if (inarity == 0) {
+    // A node without inputs runs on the base clock, or on the clock of
+    // the sampled empty list it is given (f(() when c) runs on c).
     Wire* pin = clocknet->pseudoin ? clocknet->pseudoin->generator : nullptr;
-    clock = inputs[0] == pin ? nullptr : UndefClock();
+    if (inputs[0] == pin)
+      clock = nullptr;
+    else
+      clock = inputs[0] ? inputs[0]->NewClock(0) : UndefClock();
   } else {
     Var* ck = UndefClock();
     eList* fe = net ? net->inputs->first : nullptr;
@@ -193,11 +199,6 @@ Var* Call::NewClock() {
         ClockError(997, "Call::NewClock", "(case 5) Invalid clock combination in equation of %s in node %s", o);
       }
     }
-    // A call whose inputs are all clocks of its formals (or a node without
-    // inputs called on a sampled empty list) runs on the clock of those.
-    if (IsUndetermined(ck))
-      for (int i = 0; i < inarity && IsUndetermined(ck); i++)
-        if (inputs[i]) ck = inputs[i]->clock;
     clock = ck;
   }
   if (IsUndetermined(clock))

@@ -129,25 +129,93 @@ void Net::TopBottomExpansion() {
 
 // ---- Call graph checks -------------------------------------------------------
 
-static int CountOf(const List* l) { return l ? l->Length() : 0; }
+static bool ScalarType(Type* t) {
+  if (!t || IsUndetermined(t)) return false;
+  if (t->ttype == STATIC && t->size > 0) t = t->subtypes[0];
+  return t && !IsUndetermined(t) &&
+         (t->ttype == BOOL || t->ttype == INT || t->ttype == REAL || t->ttype == EXT);
+}
+
+static Op* ListSource(Wire* w, int kind) {
+  if (!w) return nullptr;
+  for (eList* e = w->srcs->first; e; e = e->next) {
+    Item* g = static_cast<Item*>(e->pval);
+    if (g->IsOp() && static_cast<Op*>(g)->ytype == kind) return static_cast<Op*>(g);
+  }
+  return nullptr;
+}
+
+// The number of values a wire carries: a list expression carries the
+// values of its members.
+static int Values(Wire* w) {
+  std::vector<Wire*> todo{w};
+  int n = 0;
+  while (!todo.empty()) {
+    Wire* x = todo.back();
+    todo.pop_back();
+    Op* l = ListSource(x, YRightList);
+    if (!l) {
+      n++;
+      continue;
+    }
+    for (int i = 0; i < l->inarity; i++) todo.push_back(l->inputs[i]);
+  }
+  return n;
+}
+
+static bool VarIsScalar(Wire* w) {
+  for (eList* e = w ? w->idfs->first : nullptr; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    if (it->itype == VAR && ScalarType(static_cast<Var*>(it)->type)) return true;
+  }
+  return false;
+}
+
+// Whether the arguments and results of call c give one value to each
+// formal: arguments split over several formals must carry as many values
+// as the formals; a list of several values given for one scalar formal,
+// or several results given to one scalar variable, is a wrong call.
+static bool CallFits(Call* c) {
+  Net* callee = c->net;
+  eList* e = callee->inputs->first;
+  Op* split = nullptr;
+  for (int i = 0; i < c->inarity; i++, e = e ? e->next : nullptr) {
+    Wire* a = c->inputs[i];
+    if (!e || !a) continue;
+    if (Op* s = ListSource(a, YLeftList)) {
+      split = s;
+      continue;
+    }
+    if (ScalarType(static_cast<Var*>(e->pval)->type) && Values(a) > 1) return false;
+  }
+  if (split) {
+    int n = 0;
+    for (int i = 0; i < split->inarity; i++) n += Values(split->inputs[i]);
+    if (n != split->outarity) return false;
+  }
+  if (c->outarity > 1 && c->outputs[0]) {
+    for (eList* d = c->outputs[0]->dsts->first; d; d = d->next) {
+      Item* g = static_cast<Item*>(d->pval);
+      if (!g->IsOp() || static_cast<Op*>(g)->ytype != YRightList) continue;
+      Op* r = static_cast<Op*>(g);
+      if (r->outarity > 1 && r->outarity != r->inarity) return false;
+      if (r->outarity == 1 && VarIsScalar(r->outputs[0])) return false;
+    }
+  }
+  return true;
+}
 
 // A call must pass as many values as its node declares inputs and take
 // as many as it declares outputs: inlining binds them position by
 // position.
-static void CheckArity(Net* n, Call* c, std::unordered_map<Net*, std::pair<int, int>>& arity) {
+static void CheckArity(Net* n, Call* c) {
   Net* callee = c->net;
-  auto f = arity.find(callee);
-  if (f == arity.end())
-    f = arity.emplace(callee, std::make_pair(CountOf(callee->inputs), CountOf(callee->outputs))).first;
-  if (c->inarity == f->second.first && c->outarity == f->second.second) return;
+  if (CallFits(c)) return;
   std::string eq;
   for (int i = 0; i < c->outarity && eq.empty(); i++)
     if (c->outputs[i]) eq = c->outputs[i]->WhichEq();
-  std::string msg = StrPrintf(
-      "Call of %s with %d inputs and %d outputs, node %s has %d inputs and %d outputs, in equation "
-      "of %s in node %s",
-      GetString(callee->symbol), c->inarity, c->outarity, GetString(callee->symbol), f->second.first,
-      f->second.second, eq.c_str(), GetString(n->symbol));
+  std::string msg = StrPrintf("Wrong number of arguments or results in call of %s in equation of %s in node %s",
+                              GetString(callee->symbol), eq.c_str(), GetString(n->symbol));
   KorvalError(642, "FullExpansion", msg.c_str());
 }
 
@@ -156,7 +224,6 @@ static void CheckArity(Net* n, Call* c, std::unordered_map<Net*, std::pair<int, 
 // interface of its node. A depth-first walk with an explicit stack.
 static void CheckCallGraph(Net* top) {
   std::unordered_map<Net*, int> state;  // 1 on the current path, 2 done
-  std::unordered_map<Net*, std::pair<int, int>> arity;
   struct Frame {
     Net* net;
     eList* next;
@@ -175,7 +242,7 @@ static void CheckCallGraph(Net* top) {
     Net* n = f.net;
     Net* callee = c->net;
     if (!callee || !callee->alive) continue;
-    CheckArity(n, c, arity);
+    CheckArity(n, c);
     int s = state[callee];
     if (s == 2) continue;
     if (s == 1) {
