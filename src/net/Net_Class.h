@@ -467,6 +467,12 @@ class Net : public Item {
   // and its sons.
   void FullDataPrintInit();
   void FullDataPrint();
+
+  // ---- C generator (Simul.cpp) ----
+  // -s: a stand-alone simulator of this net; -c: one C function computing
+  // one reaction of it. Both write to `outfile`.
+  void Simul();
+  void CCode();
 };
 
 // ---- Wire ----------------------------------------------------------------
