@@ -9,6 +9,7 @@
 #include "Korval.h"
 #include "Options.h"
 #include "LexicalAnalysis.h"
+#include "MEMORY.h"
 #include "Net_ExtVar.h"
 #include "Expand.h"
 #include "Interpret.h"
@@ -157,6 +158,7 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
 }
 
 void KorvalMain(int argc, char** argv) {
+  SetOutOfMemoryHandler();
   InitSymbols();
   // Standard output is buffered for speed; every write to standard error
   // flushes it first, and so does every exit.

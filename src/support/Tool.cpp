@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MEMORY.h"
 #include "Options.h"
 #include "Tool_Var.h"
 #include "symbols.h"
@@ -17,10 +18,13 @@ void ErrPrintf(const char* format, ...) {
   va_end(ap);
 }
 
+void (*exithook)(int status) = nullptr;
+
 void KorvalExit(int status) {
   if (outfile) std::fflush(outfile);
   std::fflush(stdout);
   if (alifile) std::fflush(alifile);
+  if (exithook) exithook(status);
   std::exit(status);
 }
 
@@ -187,7 +191,7 @@ int PathName(const char* prefix) {
   if (pathnumber >= kPathTable) KorvalError(2, "Path", "Path table full");
   size_t n = std::strlen(prefix);
   char* s = static_cast<char*>(std::malloc(n + 1));
-  if (!s) KorvalError(1, "Path", "out of memory");
+  if (!s) OutOfMemory();
   std::memcpy(s, prefix, n + 1);
   pathtable[pathnumber++] = s;
   return pathnumber;
