@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
@@ -5,6 +7,7 @@
 
 #include "MEMORY.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "Tool_Var.h"
 #include "symbols.h"
 
@@ -21,9 +24,16 @@ void ErrPrintf(const char* format, ...) {
 void (*exithook)(int status) = nullptr;
 
 void KorvalExit(int status) {
-  if (outfile) std::fflush(outfile);
+  // An error found while the output files are finished ends the run here.
+  static bool finishing = false;
+  if (!finishing) {
+    finishing = true;
+    status = FinishOutputFiles(status);
+    outfile = stdout;
+    alifile = nullptr;
+    finishing = false;
+  }
   std::fflush(stdout);
-  if (alifile) std::fflush(alifile);
   if (exithook) exithook(status);
   std::exit(status);
 }
@@ -197,14 +207,28 @@ int PathName(const char* prefix) {
   return pathnumber;
 }
 
-FILE* OpenReadFile(const char* name, int) {
+// Opens name for reading; a directory is no file to read (reading it
+// would give an empty text). Files opened are remembered as inputs.
+static FILE* OpenInput(const char* name) {
   FILE* f = std::fopen(name, "r");
+  if (!f) return nullptr;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  NoteInputFile(f);
+  return f;
+}
+
+FILE* OpenReadFile(const char* name, int) {
+  FILE* f = OpenInput(name);
   if (f) return f;
   std::string path;
   for (int i = 0; i < pathnumber; i++) {
     path.assign(pathtable[i]);
     path.append(name);
-    f = std::fopen(path.c_str(), "r");
+    f = OpenInput(path.c_str());
     if (f) return f;
   }
   return nullptr;
