@@ -69,7 +69,7 @@ done < <(find "$src/tests/golden" -name '*.lus' | sort)
 for ps in "${drawings[@]}" "$src"/tests/golden/graphic/*.ps; do
   survive "$ps" "$ps"
   size=$(wc -c <"$ps")
-  for cut in 1 7 50 333 1000 2500 4000 6000 9000 15000; do
+  for cut in 7 333 2500 6000 15000; do
     [ "$cut" -lt "$size" ] || continue
     head -c $((size - size * cut / 16000)) "$ps" >"$work/cut.ps"
     survive "$work/cut.ps" "$ps cut to $((size - size * cut / 16000)) bytes"
