@@ -17,8 +17,6 @@
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
-void EvalStaticExprInit() { KorvalError(0, "EvalStaticExprInit", "not available in this version of korval"); }
-
 // ---- Top-down walks ----------------------------------------------------------
 
 // Visits every net of the call tree below `top` once (meta-marks, opened

@@ -8,10 +8,8 @@
 void Net::SuppressWithInit() {}      // `with` removal: no `with` in the net
 void Net::EvalStaticInputs() {}      // instances for static parameters: none
 void Net::DropPolymorphismInit() {}  // element-wise operations: all scalar
-void Net::EvalStaticExprInit() {}    // constant folding of the walk
 void Net::SaveIODecls() {}           // interface before flattening: nothing flattened
 void Net::UnrollInit() {}            // flattening: all scalar
 void Net::TypeCheckingInit() {}      // -v type check
 void Net::DefinedOnce() {}           // -v definition check
-void Net::Deadlock() {}              // -v causality check
 void Var::PlaceDefinedOnce() {}      // placement definition warnings

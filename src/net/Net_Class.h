@@ -151,6 +151,18 @@ class Type : public Item {
   // Lustre text and dump line (PrintNet.cpp).
   void LuxPrint();
   void DataPrint(Net* n);
+
+  // ---- Type computation (CType.cpp) ----
+  // 1 for null and for BOOL, INT, REAL, EXT and STATIC of those; 0 for the
+  // unknown marker and structured kinds.
+  static int AtomicType(Type* t);
+  // The subtype at an index path (STATIC levels dropped; null when the
+  // path leaves the type).
+  Type* ElementType(int* ti, int tis);
+  // Evaluates the array lengths of the type (warning 857 when not static).
+  void EvalBounds();
+  // 1 when the type belongs to the root net.
+  int Global();
   // ---- Expansion ----
   Type* Copy(Net* nt, Net* ntc);
 };
@@ -196,6 +208,12 @@ class Var : public Ident {
   void LuxPrintEq(Net* n, int& first);
   void LuxPrintEqPlace(Net* n, int& first);
   void DataPrint(Net* n);
+
+  // ---- Definition checks of -v (src/check/Verif*.cpp) ----
+  // An output or local is defined exactly once (as a whole or element by
+  // element); an input is not defined; a position is defined at most once.
+  void DefinedOnce();
+  void NotDefined();
   // ---- Expansion ----
   Var* Copy(Net* nt, Net* ntc);
   void AssignPrefix(const char* pref, int symb, const char* suf);
@@ -464,7 +482,7 @@ class Net : public Item {
   void RemoveAliases2();
   void DestroyGlobals();
 
-  // ---- Static evaluation (Expand.cpp) ----
+  // ---- Static evaluation (StaticEval.cpp) ----
   // The constant that is the element ts[0..tss) of w's value, or null.
   Cte* GetValue(Wire* w, int* ts, int tss);
   int EvalSegment(Wire* w, int& min, int& max, int& step);
@@ -478,6 +496,41 @@ class Net : public Item {
   Cte* DeSelectGetValue(Op* op, int* ts, int tss);
   Cte* PermutGetValue(Op* op, int* ts, int tss);
   Cte* DeStructGetValue(Op* op, int* ts, int tss, Wire* w);
+  // Constant folding of the whole net (expand/Fold.cpp).
+  void EvalStaticExprInit();
+  Cte* EvalStaticExpr(Wire* w);
+
+  // ---- Type computation (CType.cpp) ----
+  // Number of scalars of a type (0 for the marker or a length not static).
+  int CTypeSize(Type* tp);
+  // The same, with the errors a user needs (naming the equation of eq): a
+  // negative length, more than 2^24 scalars, and with needstatic a length
+  // that is not static.
+  int CheckedCTypeSize(Type* tp, Wire* eq, int needstatic);
+  Type* ModifyCType(Type* tp, Type* tpc, Type* tpb, int what);
+  Type* ModifyCTypeRec(Type* tp, Type* tpc, Type* tpb, int what);
+  Type* CorrectCType(Type* tp, int* td, int tds);
+  Type* SubCType(Type* tp, int* td, int tds);
+  // The concrete type of a wire (with tpb: its shape relative to tpb).
+  Type* CType(Wire* tw, Type* tpb);
+  Type* CTypeLeft(Wire* tw, Type* tpb);
+  Type* OpCType(Op* op, Wire* tw);
+  Type* StaticCType(Wire* tw, Op* op);
+  Type* SelectCType(Wire** inp, int ar, Type* tpb, int first);
+  Type* PermutCType(Wire** inp, int ar, Type* tpb);
+  Type* ExtendCType(Wire** inp, Type* tpb);
+  Type* StructCType(Wire** inp, int ar, Type** itp);
+  Type* PipeCType(Wire** inp);
+  Type* DeStructCType(Wire* w, Wire** outp, int ar, Type* tp);
+  Type* RightListCType(Wire** inp, int ar, Type** itp);
+  Type* LeftListCType(Wire* w, Wire** outp, int ar, Type* tp);
+  Type* CallCType(Call* cl, Wire* tw);
+  void CallCTypeRec(Type* tp, NetList* nl, Iter& ir, int oar, Type** ptp);
+  void ComputeCType(Wire* w);
+  void ComputeCTypeInit();
+  // Bounds of the selectors first..arity-1 against t (errors 897, 807,
+  // naming the equation of eqwire).
+  void OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwire, int first);
 
   // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
   void LuxPrint();
@@ -491,6 +544,25 @@ class Net : public Item {
   // and its sons.
   void FullDataPrintInit();
   void FullDataPrint();
+
+  // ---- C generator (Simul.cpp) ----
+  // -s: a stand-alone simulator of this net; -c: one C function computing
+  // one reaction of it. Both write to `outfile`.
+  void Simul();
+  void CCode();
+  // ---- Checks of -v (src/check/Verif*.cpp, src/check/Deadlock.cpp) ----
+  // Types and checks the whole net (types, bounds, calls).
+  void TypeCheckingInit();
+  // Reconnects the integer constants 0 and 1 used as booleans to false and
+  // true, and retypes the wires on the way.
+  void IntToBool();
+  // Single definitions of the outputs and locals, none of the inputs.
+  void DefinedOnce();
+  // Causality of the values / of the placement positions: a loop is
+  // printed as a chain of variables and ends the run (error 636).
+  void Deadlock();
+  void PlaceDeadlock();
+  [[noreturn]] void DeadlockNotify(TSort* sort);
   // ---- Expansion and inlining (src/expand) ----
   // Lists of items moved from one net to another: the item is put at the
   // end of l (a list of this net) and removed from l in O(1), with the
@@ -522,12 +594,8 @@ class Net : public Item {
   void SuppressWithInit();
   void EvalStaticInputs();
   void DropPolymorphismInit();
-  void EvalStaticExprInit();
   void SaveIODecls();
   void UnrollInit();
-  void TypeCheckingInit();
-  void DefinedOnce();
-  void Deadlock();
   // ---- Clock calculus (src/check/NewClock.cpp, Clock.cpp) ----
   void NewClockInit();
   void NewClock();
@@ -535,8 +603,6 @@ class Net : public Item {
   void Clock();
   void ChangeClock(Var* old, Var* nw);
   void ResetClock(Var* nw);
-  // ---- Causality of placements (src/check/PlaceDeadlock.cpp) ----
-  void PlaceDeadlock();
   // ---- Completion of placements (src/expand/Placement.cpp) ----
   void Prl0ExtendPlacement();
 };
@@ -613,6 +679,11 @@ class Wire : public ArenaObject {
   // text stays valid until the next call.
   const char* WhichEq();
 
+  // ---- Causality walk of -v (src/check/Deadlock.cpp) ----
+  // Records in sort the dependencies of svr (null at a root) on the
+  // variables and calls this wire's value depends on, without a pre between.
+  void Deadlock(TSort* sort, Item* svr);
+
   // Lustre expression, left sides and dump (PrintNet.cpp).
   void LuxPrint();
   void LuxPrintLeft();
@@ -633,5 +704,12 @@ class Wire : public ArenaObject {
 int NewMetaMark();
 // Deletes every net that the main node does not use.
 void CleanNets();
+
+// Type computation (CType.cpp): 1 when all sz types belong to the root
+// net; the subtype of tp at a path, STATIC kept; the static length of an
+// array type (0 when it has none).
+int GlobalTypes(int sz, Type** ptp);
+Type* BasicType(Type* tp, int* tv, int tvs);
+int StaticArrayLength(Type* t, int& len);
 
 #endif
