@@ -37,9 +37,16 @@ for args in "main -o out.lus -l -Q" "main -o out.lus -l -b" "nomain -o out.lus -
   keep out.lus
 done
 
-# The alias file of a failing run stays as it was.
+# The alias file of a failing run stays as it was (the expansion of a node
+# that calls itself fails after the alias file was opened).
+cat >self.lus <<'LUS'
+node main(a: bool) returns (b: bool);
+let
+  b = main(a);
+tel
+LUS
 echo "previous contents" >main.ali
-"$korval" main.lus main -e -a -o out.lus -l >/dev/null 2>err && fail "-e -a succeeded"
+"$korval" self.lus main -e -a -o out.lus -l >/dev/null 2>err && fail "-e -a succeeded"
 keep main.ali
 keep out.lus
 
