@@ -467,6 +467,16 @@ class Net : public Item {
   // and its sons.
   void FullDataPrintInit();
   void FullDataPrint();
+
+  // ---- Boolean hardware encoding (Perle.cpp) ----
+  void HardNetInit(int xilinx);
+  void HardNet(Wire* w, int xilinx);
+  Wire* HardClock(Var* vr);
+  // ---- BLIF writer (Blif.cpp) ----
+  void BlifPrint();
+  // ---- Unused-logic removal (Unused.cpp) ----
+  void OptimizeLogicInit();
+  void OptimizeLogic();
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -546,6 +556,12 @@ class Wire : public ArenaObject {
   void LuxPrintLeft();
   void LuxPrintLeftPlace();
   void FullDataPrint(Net* n);
+
+  // ---- Placement expressions (Perle.cpp) ----
+  // Evaluates the placement on this position wire: absolute (prepl 0) or
+  // pre-placement (prepl 1), relative ones followed to their base; ok is 1
+  // when a placement applies.
+  void Prl0Position(int prepl, int& x, int& y, int& ok);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------
