@@ -194,6 +194,13 @@ class Var : public Ident {
   void LuxPrintEq(Net* n, int& first);
   void LuxPrintEqPlace(Net* n, int& first);
   void DataPrint(Net* n);
+
+  // ---- Definition checks of -v (src/check/Verif*.cpp) ----
+  // An output or local is defined exactly once (as a whole or element by
+  // element); an input is not defined; a position is defined at most once.
+  void DefinedOnce();
+  void NotDefined();
+  void PlaceDefinedOnce();
 };
 
 class Cte : public Ident {
@@ -468,6 +475,24 @@ class Net : public Item {
   void FullDataPrintInit();
   void FullDataPrint();
 
+  // ---- C generator (Simul.cpp) ----
+  // -s: a stand-alone simulator of this net; -c: one C function computing
+  // one reaction of it. Both write to `outfile`.
+  void Simul();
+  void CCode();
+  // ---- Checks of -v (src/check/Verif*.cpp, src/check/Deadlock.cpp) ----
+  // Types and checks the whole net (types, bounds, calls).
+  void TypeCheckingInit();
+  // Reconnects the integer constants 0 and 1 used as booleans to false and
+  // true, and retypes the wires on the way.
+  void IntToBool();
+  // Single definitions of the outputs and locals, none of the inputs.
+  void DefinedOnce();
+  // Causality of the values / of the placement positions: a loop is
+  // printed as a chain of variables and ends the run (error 636).
+  void Deadlock();
+  void PlaceDeadlock();
+  [[noreturn]] void DeadlockNotify(TSort* sort);
   // ---- Boolean hardware encoding (Perle.cpp) ----
   void HardNetInit(int xilinx);
   void HardNet(Wire* w, int xilinx);
@@ -550,6 +575,11 @@ class Wire : public ArenaObject {
   // The name of the equation this wire belongs to ("" when none); the
   // text stays valid until the next call.
   const char* WhichEq();
+
+  // ---- Causality walk of -v (src/check/Deadlock.cpp) ----
+  // Records in sort the dependencies of svr (null at a root) on the
+  // variables and calls this wire's value depends on, without a pre between.
+  void Deadlock(TSort* sort, Item* svr);
 
   // Lustre expression, left sides and dump (PrintNet.cpp).
   void LuxPrint();
