@@ -32,22 +32,6 @@ static bool LocalKept(Var* v) {
   return false;
 }
 
-// The type of output i of gate g, in g's net, or null when it cannot be
-// told.
-static Type* OutputType(Gate* g, int i) {
-  Net* n = g->fnet;
-  if (g->IsCall()) {
-    Call* cl = static_cast<Call*>(g);
-    Net* callee = cl->net;
-    if (!callee || !callee->outputs) return nullptr;
-    int k = 0;
-    for (eList* e = callee->outputs->first; e; e = e->next, k++)
-      if (k == i) return n->GetLocalType(static_cast<Var*>(e->pval)->type);
-    return nullptr;
-  }
-  return nullptr;
-}
-
 // Names the empty outputs of every gate met from the roots, each wire and
 // gate once per mark epoch.
 static void NameEmptyOutputs(Net* n, const std::vector<Wire*>& roots) {
@@ -68,16 +52,16 @@ static void NameEmptyOutputs(Net* n, const std::vector<Wire*>& roots) {
       gt->SetMark(n);
       for (int i = 0; i < gt->outarity; i++) {
         if (gt->outputs[i]) continue;
-        Type* t = OutputType(gt, i);
+        Wire* o = new Wire(n);
+        o->ConnectSrc(gt, i);
+        o->SetMark(n);
+        Type* t = n->CType(o, nullptr);
         if (!t || IsUndetermined(t))
           KorvalError(928, "Gate::UnUsedVar", "I can't remove logic, remove this option ");
         Var* clock = IsUndetermined(gt->clock) ? nullptr : gt->clock;
         Var* v = n->AddLocal(Symbol("unused"), clock, 0, t);
-        Wire* o = v->generator;
-        o->type = t;
+        o->Absorb(v->generator);
         o->clock = gt->clock;
-        o->SetMark(n);
-        o->ConnectSrc(gt, i);
       }
       for (int i = 0; i < gt->inarity; i++) next.push_back(gt->inputs[i]);
     }
@@ -105,7 +89,7 @@ void Net::OptimizeLogic() {
 }
 
 // This net and every net below it, each once per meta-mark epoch.
-// Needs: types of call outputs. Guarantees: every local is read, or is an
+// Needs: the types of the gates (CType). Guarantees: every local is read, or is an
 // output, an assertion or a call output; every gate output has a wire.
 void Net::OptimizeLogicInit() {
   if (MetaMarked()) return;
