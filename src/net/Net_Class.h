@@ -605,6 +605,15 @@ class Net : public Item {
   void ResetClock(Var* nw);
   // ---- Completion of placements (src/expand/Placement.cpp) ----
   void Prl0ExtendPlacement();
+  // ---- Boolean hardware encoding (Perle.cpp) ----
+  void HardNetInit(int xilinx);
+  void HardNet(Wire* w, int xilinx);
+  Wire* HardClock(Var* vr);
+  // ---- BLIF writer (Blif.cpp) ----
+  void BlifPrint();
+  // ---- Unused-logic removal (Unused.cpp) ----
+  void OptimizeLogicInit();
+  void OptimizeLogic();
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -697,6 +706,12 @@ class Wire : public ArenaObject {
   Var* Clock(int& clocking);
   void ChangeClock(Var* old, Var* nw);
   void ResetClock(Var* nw);
+
+  // ---- Placement expressions (Perle.cpp) ----
+  // Evaluates the placement on this position wire: absolute (prepl 0) or
+  // pre-placement (prepl 1), relative ones followed to their base; ok is 1
+  // when a placement applies.
+  void Prl0Position(int prepl, int& x, int& y, int& ok);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------
