@@ -126,3 +126,48 @@ TEST(Deadlock, PositionDefinedFromItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Definitions: the warning for a variable never defined nor read, and the
+// errors, each on a small node (a: input, o: output, l: local).
+struct DefCase {
+  const char* decls;  // after "node main(a: int) returns "
+  const char* eqs;
+  const char* message;  // expected on standard error; "" for none
+  int exit;             // -1: the check returns
+};
+
+const DefCase kDefCases[] = {
+    {"(o: int); var l: int;", "o = a;", "Warning 875 in Var::DefinedOnce : No definition for l in node main", -1},
+    {"(o: int); var l: int;", "o = l + 1;", "KorvalError 875 in Var::DefinedOnce:\n No definition for l in node main", 1},
+    {"(o: int);", "o = a + 1; o = a;", "KorvalError 875 in Var::DefinedOnce:\n Two definitions for o in node main", 1},
+    {"(o: int^2);", "o[0] = a; o[1] = a + 1;", "", -1},
+    {"(o: int^2);", "o[0] = a;", "No definitions for o_1 in node main", 1},
+    {"(o: int^2);", "o[0] = a; o[1] = a; o[0] = a + 1;", "Two definitions for o_0 in node main", 1},
+    {"(o: int^2);", "o = [a, a]; o[1] = a;", "Two definitions for o in node main", 1},
+    {"(o: int^2^3);", "o[0 .. 2 step 2] = [[a, a], [a, a]];", "No definitions for o_1_0 in node main", 1},
+    {"(o: int^2^3);", "o[2 .. 0 step 2] = [[a, a], [a, a]]; o[1] = [a, a];", "", -1},
+    {"(o: int);", "o = a + 1; o at (0, 0); o at (1, 1);", "Warning 875 in Var::PlaceDefinedOnce : Placement : two definitions for o in node main", -1},
+    {"(o: int^2);", "o = [a, a]; o[0] at (0, 0); o[0 .. 1] at (1, 1);", "Warning 875 in Var::PlaceDefinedOnce : Floorplan: Two definitions for o_0 in node main", -1},
+    {"(o: int);", "o = a + 1; a = 1;", "KorvalError 875 in Var::NotDefined:\n one definition for a in node main", 1},
+};
+
+TEST(DefinedOnce, TableOfCases) {
+  for (const DefCase& c : kDefCases) {
+    Net* n = Main(std::string("node main(a: int) returns ") + c.decls + "\nlet " + c.eqs + " tel");
+    if (c.exit < 0) {
+      testing::internal::CaptureStderr();
+      n->DefinedOnce();
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.eqs << "\n" << err;
+      if (!*c.message) {
+        EXPECT_EQ(err, "") << c.eqs;
+      }
+    } else {
+      EXPECT_EXIT(n->DefinedOnce(), ::testing::ExitedWithCode(c.exit), c.message) << c.eqs;
+    }
+  }
+}
+
+}  // namespace
