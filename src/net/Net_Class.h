@@ -475,6 +475,12 @@ class Net : public Item {
   void FullDataPrintInit();
   void FullDataPrint();
 
+  // ---- C generator (Simul.cpp) ----
+  // -s: a stand-alone simulator of this net; -c: one C function computing
+  // one reaction of it. Both write to `outfile`.
+  void Simul();
+  void CCode();
+
   // ---- Checks of -v (src/check/Verif*.cpp, src/check/Deadlock.cpp) ----
   // Types and checks the whole net (types, bounds, calls).
   void TypeCheckingInit();
