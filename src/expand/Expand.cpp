@@ -3,4 +3,3 @@
 #include "Expand.h"
 
 void FullExpansion() { KorvalError(0, "FullExpansion", "not available in this version of korval"); }
-void EvalStaticExprInit() { KorvalError(0, "EvalStaticExprInit", "not available in this version of korval"); }

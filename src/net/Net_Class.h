@@ -151,6 +151,18 @@ class Type : public Item {
   // Lustre text and dump line (PrintNet.cpp).
   void LuxPrint();
   void DataPrint(Net* n);
+
+  // ---- Type computation (CType.cpp) ----
+  // 1 for null and for BOOL, INT, REAL, EXT and STATIC of those; 0 for the
+  // unknown marker and structured kinds.
+  static int AtomicType(Type* t);
+  // The subtype at an index path (STATIC levels dropped; null when the
+  // path leaves the type).
+  Type* ElementType(int* ti, int tis);
+  // Evaluates the array lengths of the type (warning 857 when not static).
+  void EvalBounds();
+  // 1 when the type belongs to the root net.
+  int Global();
 };
 
 // ---- Identifiers ----------------------------------------------------------
@@ -447,7 +459,7 @@ class Net : public Item {
   void RemoveAliases2();
   void DestroyGlobals();
 
-  // ---- Static evaluation (Expand.cpp) ----
+  // ---- Static evaluation (StaticEval.cpp) ----
   // The constant that is the element ts[0..tss) of w's value, or null.
   Cte* GetValue(Wire* w, int* ts, int tss);
   int EvalSegment(Wire* w, int& min, int& max, int& step);
@@ -461,6 +473,41 @@ class Net : public Item {
   Cte* DeSelectGetValue(Op* op, int* ts, int tss);
   Cte* PermutGetValue(Op* op, int* ts, int tss);
   Cte* DeStructGetValue(Op* op, int* ts, int tss, Wire* w);
+  // Constant folding of the whole net (expand/Fold.cpp).
+  void EvalStaticExprInit();
+  Cte* EvalStaticExpr(Wire* w);
+
+  // ---- Type computation (CType.cpp) ----
+  // Number of scalars of a type (0 for the marker or a length not static).
+  int CTypeSize(Type* tp);
+  // The same, with the errors a user needs (naming the equation of eq): a
+  // negative length, more than 2^24 scalars, and with needstatic a length
+  // that is not static.
+  int CheckedCTypeSize(Type* tp, Wire* eq, int needstatic);
+  Type* ModifyCType(Type* tp, Type* tpc, Type* tpb, int what);
+  Type* ModifyCTypeRec(Type* tp, Type* tpc, Type* tpb, int what);
+  Type* CorrectCType(Type* tp, int* td, int tds);
+  Type* SubCType(Type* tp, int* td, int tds);
+  // The concrete type of a wire (with tpb: its shape relative to tpb).
+  Type* CType(Wire* tw, Type* tpb);
+  Type* CTypeLeft(Wire* tw, Type* tpb);
+  Type* OpCType(Op* op, Wire* tw);
+  Type* StaticCType(Wire* tw, Op* op);
+  Type* SelectCType(Wire** inp, int ar, Type* tpb, int first);
+  Type* PermutCType(Wire** inp, int ar, Type* tpb);
+  Type* ExtendCType(Wire** inp, Type* tpb);
+  Type* StructCType(Wire** inp, int ar, Type** itp);
+  Type* PipeCType(Wire** inp);
+  Type* DeStructCType(Wire* w, Wire** outp, int ar, Type* tp);
+  Type* RightListCType(Wire** inp, int ar, Type** itp);
+  Type* LeftListCType(Wire* w, Wire** outp, int ar, Type* tp);
+  Type* CallCType(Call* cl, Wire* tw);
+  void CallCTypeRec(Type* tp, NetList* nl, Iter& ir, int oar, Type** ptp);
+  void ComputeCType(Wire* w);
+  void ComputeCTypeInit();
+  // Bounds of the selectors first..arity-1 against t (errors 897, 807,
+  // naming the equation of eqwire).
+  void OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwire, int first);
 
   // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
   void LuxPrint();
@@ -585,5 +632,12 @@ class Wire : public ArenaObject {
 int NewMetaMark();
 // Deletes every net that the main node does not use.
 void CleanNets();
+
+// Type computation (CType.cpp): 1 when all sz types belong to the root
+// net; the subtype of tp at a path, STATIC kept; the static length of an
+// array type (0 when it has none).
+int GlobalTypes(int sz, Type** ptp);
+Type* BasicType(Type* tp, int* tv, int tvs);
+int StaticArrayLength(Type* t, int& len);
 
 #endif

@@ -1,6 +1,6 @@
 // Static evaluation helpers shared by the passes.
-#ifndef KORVAL_EXPAND_H
-#define KORVAL_EXPAND_H
+#ifndef KORVAL_STATICEVAL_H
+#define KORVAL_STATICEVAL_H
 
 #include "floating.h"
 
@@ -19,7 +19,16 @@ Floating times(Floating a, Floating b);
 Floating slash(Floating a, Floating b);
 Floating uminus(Floating a);
 
-// Room of an index path: the deepest nesting static evaluation supports.
-constexpr int kPathMax = 20;
+// 32-bit integer arithmetic with wrap-around (two's complement), as the
+// evaluator folds it: no overflow, INT_MIN div -1 is INT_MIN, x mod -1 is
+// 0, and powers by repeated squaring (b >= 0). Division by 0 is the
+// caller's to refuse.
+int WrapNeg(int a);
+int WrapAdd(int a, int b);
+int WrapSub(int a, int b);
+int WrapMul(int a, int b);
+int WrapDiv(int a, int b);
+int WrapMod(int a, int b);
+int WrapPow(int a, int b);
 
 #endif
