@@ -53,6 +53,7 @@ struct Shape {
   int length = 0;                // members or elements
   long scalars = 1;              // scalars below
   std::vector<Shape*> members;   // STRUCT: one per member; ARRAY: the element
+  std::vector<long> offsets;     // STRUCT: scalars before each member
 };
 
 Shape* MakeShape(Type* t, std::vector<Shape*>& owned) {
@@ -67,6 +68,7 @@ Shape* MakeShape(Type* t, std::vector<Shape*>& owned) {
     for (int i = 0; i < t->size; i++) {
       Shape* m = MakeShape(t->subtypes[i], owned);
       s->members.push_back(m);
+      s->offsets.push_back(s->scalars);
       s->scalars += m->scalars;
     }
   } else if (t->ttype == ARRAY) {
@@ -82,48 +84,123 @@ Shape* MakeShape(Type* t, std::vector<Shape*>& owned) {
   return s;
 }
 
-// The index values one selector of an element definition designates at a
-// level of `length` entries, in increasing order: min .. max in either
-// order and, with a step, only the indexes min + k * step.
-std::vector<int> Selected(Net* n, Wire* sel, int length) {
+// The index values a selector designates, in the order of the slice it
+// makes: min, min + step, ... up to max (either way round); a single index
+// is one value. A segment whose bounds are not static designates nothing.
+std::vector<int> Selected(Net* n, Wire* sel, bool& single) {
   std::vector<int> v;
   int min = 0, max = 0, step = 0;
+  single = false;
   if (!n->EvalSegment(sel, min, max, step)) return v;
-  long lo = min < max ? min : max, hi = min < max ? max : min;
-  if (lo < 0) lo = 0;
-  if (hi > length - 1) hi = length - 1;
-  for (long i = lo; i <= hi; i++)
-    if (step == 0 || (i - min) % step == 0) v.push_back(static_cast<int>(i));
+  if (step == 0 && min == max) {
+    single = true;
+    v.push_back(min);
+    return v;
+  }
+  if (step == 0) step = max >= min ? 1 : -1;
+  if ((max >= min) != (step > 0)) step = -step;
+  for (long i = min; step > 0 ? i <= max : i >= max; i += step) v.push_back(static_cast<int>(i));
   return v;
 }
 
-// Adds one to the count of every scalar that the element definition op
-// covers; the levels below its last selector are covered whole.
-void Cover(Net* n, Op* op, Shape* shape, std::vector<int>& count) {
-  struct Level {
-    Shape* shape;
-    int k;        // selector of this level
-    long base;    // number of the first scalar below
-  };
-  std::vector<Level> stack{{shape, 1, 0}};
-  while (!stack.empty()) {
-    Level l = stack.back();
-    stack.pop_back();
-    Shape* s = l.shape;
-    if (l.k >= op->inarity || (s->kind != STRUCT && s->kind != ARRAY)) {
-      if (l.k < op->inarity) continue;  // a selector below a scalar covers nothing
-      for (long i = 0; i < s->scalars; i++) count[l.base + i]++;
-      continue;
-    }
-    for (int i : Selected(n, op->inputs[l.k], s->length)) {
-      if (s->kind == STRUCT) {
-        long base = l.base;
-        for (int j = 0; j < i; j++) base += s->members[j]->scalars;
-        stack.push_back({s->members[i], l.k + 1, base});
+using Path = std::vector<int>;
+
+// The element definitions of an unnamed part that other element
+// definitions build, as in x[0][1] = e (the part x[0] with its element 1
+// defined): null when w is a value of its own.
+bool NestedParts(Wire* w, std::vector<Op*>& parts) {
+  parts.clear();
+  if (!w || !w->idfs->Empty() || w->srcs->Empty()) return false;
+  for (eList* e = w->srcs->first; e; e = e->next) {
+    Item* g = static_cast<Item*>(e->pval);
+    if (!g->IsOp() || static_cast<Op*>(g)->ytype != YDeSelect) return false;
+    parts.push_back(static_cast<Op*>(g));
+  }
+  return true;
+}
+
+// The paths of the value of op's output that op defines, each standing for
+// everything below it. The value of the part (operand 0) is placed at the
+// selected indexes: a single index fixes one level, a slice maps the part's
+// indexes at that level in order; what the part defines of itself (when
+// it is built by element definitions in turn) is mapped the same way.
+void Defined(Net* n, Op* op, std::vector<Path>& out, int depth) {
+  int sel = op->inarity - 1;
+  std::vector<std::vector<int>> values(static_cast<size_t>(sel > 0 ? sel : 0));
+  std::vector<bool> single(values.size());
+  for (int k = 0; k < sel; k++) {
+    bool one = false;
+    values[k] = Selected(n, op->inputs[k + 1], one);
+    single[k] = one;
+  }
+  std::vector<Path> inner;
+  std::vector<Op*> parts;
+  if (depth < 64 && NestedParts(op->inputs[0], parts)) {
+    for (Op* p : parts) Defined(n, p, inner, depth + 1);
+  } else {
+    inner.push_back(Path());  // the whole part
+  }
+  for (const Path& p : inner) {
+    // Each path of the part gives the paths of the output it lands on; a
+    // slice level that the part's path leaves open lands on every index.
+    std::vector<Path> partial{Path()};
+    size_t cur = 0;
+    for (int k = 0; k < sel; k++) {
+      std::vector<Path> next;
+      if (single[k]) {
+        for (Path& q : partial) {
+          q.push_back(values[k][0]);
+          next.push_back(std::move(q));
+        }
+      } else if (cur < p.size()) {
+        int i = p[cur];
+        if (i >= 0 && i < static_cast<int>(values[k].size()))
+          for (Path& q : partial) {
+            q.push_back(values[k][i]);
+            next.push_back(std::move(q));
+          }
       } else {
-        stack.push_back({s->members[0], l.k + 1, l.base + i * s->members[0]->scalars});
+        for (const Path& q : partial)
+          for (int v : values[k]) {
+            Path r = q;
+            r.push_back(v);
+            next.push_back(std::move(r));
+          }
+      }
+      if (!single[k]) cur++;
+      partial.swap(next);
+    }
+    for (Path& q : partial) {
+      for (size_t c = cur; c < p.size(); c++) q.push_back(p[c]);
+      out.push_back(std::move(q));
+    }
+  }
+}
+
+// Adds one to the count of every scalar that the element definition op
+// defines (paths outside the type are left out).
+void Cover(Net* n, Op* op, Shape* shape, std::vector<int>& count) {
+  std::vector<Path> paths;
+  Defined(n, op, paths, 0);
+  for (const Path& p : paths) {
+    Shape* s = shape;
+    long base = 0;
+    bool inside = true;
+    for (int i : p) {
+      if ((s->kind != STRUCT && s->kind != ARRAY) || i < 0 || i >= s->length) {
+        inside = false;
+        break;
+      }
+      if (s->kind == STRUCT) {
+        base += s->offsets[i];
+        s = s->members[i];
+      } else {
+        base += i * s->members[0]->scalars;
+        s = s->members[0];
       }
     }
+    if (!inside) continue;
+    for (long i = 0; i < s->scalars; i++) count[base + i]++;
   }
 }
 
