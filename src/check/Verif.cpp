@@ -185,10 +185,9 @@ void Checker::Pipe(Op* op) {
 
 // After the operands of op: the rule of its kind.
 void Checker::Op1(Op* op) {
-  for (int j = 0; j < op->outarity; j++) {
-    Type* t = op->outputs[j] ? T(op->outputs[j]) : nullptr;
-    if (!Valid(t)) OpFail(op);
-  }
+  // (A result nothing reads may have lost its wire.)
+  for (int j = 0; j < op->outarity; j++)
+    if (op->outputs[j] && !Valid(T(op->outputs[j]))) OpFail(op);
   Wire** in = op->inputs;
   int ar = op->inarity;
   auto need = [&](bool ok) {
