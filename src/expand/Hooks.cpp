@@ -10,6 +10,3 @@ void Net::EvalStaticInputs() {}      // instances for static parameters: none
 void Net::DropPolymorphismInit() {}  // element-wise operations: all scalar
 void Net::SaveIODecls() {}           // interface before flattening: nothing flattened
 void Net::UnrollInit() {}            // flattening: all scalar
-void Net::TypeCheckingInit() {}      // -v type check
-void Net::DefinedOnce() {}           // -v definition check
-void Var::PlaceDefinedOnce() {}      // placement definition warnings

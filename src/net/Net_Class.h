@@ -550,6 +550,7 @@ class Net : public Item {
   // one reaction of it. Both write to `outfile`.
   void Simul();
   void CCode();
+
   // ---- Checks of -v (src/check/Verif*.cpp, src/check/Deadlock.cpp) ----
   // Types and checks the whole net (types, bounds, calls).
   void TypeCheckingInit();
