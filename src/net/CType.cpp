@@ -44,7 +44,7 @@ static Type* StructOf(Net* n, std::vector<Type*>& fields) {
 
 // The wire that gives the value of a size wire: a sampled size (`when`)
 // is followed back to the sampled value.
-static Wire* SizeSource(Wire* w) {
+Wire* SizeSource(Wire* w) {
   while (w && w->alive) {
     Iter ir;
     Op* op = nullptr;
