@@ -128,7 +128,7 @@ class CGen {
   // ---- names ----
   void ReserveNames();
   const std::string& Name(Var* v);
-  std::string PlainName(Var* v);
+  const std::string& PlainName(Var* v);
   std::string Expr(Var* v);
   std::string InitFlag(Var* c) { return PlainName(c) + "_init"; }
   bool IsPseudo(Var* v) const { return v == n_->pseudoin || v == n_->pseudoout; }
@@ -192,7 +192,7 @@ class CGen {
 // The variable's name as the other formats write it, made a C identifier:
 // characters other than letters, digits and "_" become "_", and a name
 // that is reserved or taken is followed by "_" until it is free.
-std::string CGen::PlainName(Var* v) {
+const std::string& CGen::PlainName(Var* v) {
   auto it = names_.find(v);
   if (it != names_.end()) return it->second;
   int saved = ccode;
@@ -206,8 +206,7 @@ std::string CGen::PlainName(Var* v) {
   if (s.compare(0, 7, "korval_") == 0) s = "L" + s;
   while (used_.count(s)) s += "_";
   used_.insert(s);
-  names_.emplace(v, s);
-  return s;
+  return names_.emplace(v, s).first->second;
 }
 
 // Every name of the net is given out in a fixed order (inputs, outputs,
@@ -234,10 +233,7 @@ std::string CGen::Expr(Var* v) {
   return PlainName(v);
 }
 
-const std::string& CGen::Name(Var* v) {
-  PlainName(v);
-  return names_[v];
-}
+const std::string& CGen::Name(Var* v) { return PlainName(v); }
 
 Var* CGen::FirstVar(Wire* w) {
   Iter ir;
