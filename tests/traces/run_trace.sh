@@ -13,6 +13,7 @@
 # the sanitizers).
 # Exit status 77 (skipped) when this korval cannot expand (-e) yet.
 set -u
+script_dir=$(cd "$(dirname "$0")" && pwd)
 korval=$1
 case_file=$2
 shift 2
@@ -70,7 +71,7 @@ if [ -x sim_gcc99 ] && [ -x sim_asan ]; then
   ./sim_gcc99 -vcd b.vcd <"$base.in" >/dev/null 2>&1
   cmp -s a.vcd b.vcd || { echo "--- two runs give different waveforms"; fail=1; }
   cmp -s vcd_out out_gcc99 || { echo "--- -vcd changes the output lines"; fail=1; }
-  python3 "$dir/vcd_check.py" a.vcd vcd_out || { echo "--- the waveform is not the output"; fail=1; }
+  python3 "$script_dir/vcd_check.py" a.vcd vcd_out || { echo "--- the waveform is not the output"; fail=1; }
   ./sim_asan -vcd all.vcd -vcd-all <"$base.in" >/dev/null 2>asan.err || {
     echo "--- -vcd-all under the sanitizers:"; head asan.err; fail=1; }
   if have vcd2fst; then
