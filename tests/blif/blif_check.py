@@ -14,7 +14,8 @@
    input words per cycle, 0/1) and NAME.expected (the outputs per cycle,
    "-" when an output's clock is false) is simulated by `yosys sat -seq`
    under -h (with __init 1 at the first cycle only) and under -p, and must
-   give the expected outputs cycle by cycle.
+   give the expected outputs cycle by cycle; with the expansion, so must
+   the program's -e -u -l text, read again.
 3. Random programs: a generator of boolean programs with a fixed seed,
    with their expected traces computed here from the language's meaning,
    checked as in 1 and 2.
@@ -153,8 +154,18 @@ def interface(lus):
     return names(m.group(1)), names(m.group(2))
 
 
-def check_trace(lus, tmp, cycles, expected, label):
+def check_trace(lus, tmp, cycles, expected, label, unused=True):
     ins, outs = interface(lus)
+    if unused and EXPAND:
+        # The program without its unused logic, printed and read again,
+        # behaves the same.
+        ulus = os.path.join(tmp, os.path.basename(lus)[:-4] + "_u.lus")
+        p = subprocess.run([KORVAL, lus, "main", "-e", "-u", "-l", "-o", ulus], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, cwd=os.path.dirname(lus) or ".")
+        if p.returncode != 0:
+            fail("%s -e -u -l: korval failed: %s" % (label, p.stderr.strip()))
+        else:
+            check_trace(ulus, tmp, cycles, expected, label + " (-u -l)", False)
     for mode in ("-h", "-p"):
         out = os.path.join(tmp, os.path.basename(lus) + mode + ".blif")
         rc, err = run_korval(lus, mode, out)
