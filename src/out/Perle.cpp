@@ -2,6 +2,7 @@
 // net of a boolean program becomes a synchronous circuit of gates and
 // registers on one clock, ready for the netlist writers.
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -92,6 +93,11 @@ bool HasVar(Wire* w) {
   w->IdfBegin(ir);
   return w->VarIdf(ir, v) != 0;
 }
+
+// The clock of the operand of every current operator, read before any
+// rewrite: merging a sampled wire into its source (when) takes its clock
+// away from the currents that read it later in the walk.
+std::unordered_map<Op*, Var*> currentclocks;
 
 // One step of the iterative walk: a wire to visit, and once its driver is
 // known, the operator whose inputs are walked before the rewrite.
@@ -324,6 +330,34 @@ static int ArrowOfPre(Op* op) {
   return 1;
 }
 
+// The clock of the operand of a current operator (null: none known).
+static Var* OperandClock(Op* cur) {
+  auto it = currentclocks.find(cur);
+  Var* c = it != currentclocks.end() ? it->second : cur->inputs[0] ? cur->inputs[0]->clock : nullptr;
+  return IsClockVar(c) ? c : nullptr;
+}
+
+// Records the operand clock of every current operator of the net.
+static void NoteCurrentClocks(Net* n, const std::vector<Wire*>& roots) {
+  currentclocks.clear();
+  n->NewMark();
+  std::vector<Wire*> todo(roots);
+  while (!todo.empty()) {
+    Wire* w = todo.back();
+    todo.pop_back();
+    if (!w || !w->alive || w->Marked(n)) continue;
+    w->SetMark(n);
+    Iter ir;
+    Gate* g = nullptr;
+    w->SrcBegin(ir);
+    while (w->GateSrc(ir, g)) {
+      if (g->IsOp() && static_cast<Op*>(g)->ytype == YCurrent && g->inputs[0])
+        currentclocks[static_cast<Op*>(g)] = g->inputs[0]->clock;
+      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
+    }
+  }
+}
+
 void Net::HardNet(Wire* root, int xilinx) {
   std::vector<Frame> st;
   st.push_back(Frame{root, nullptr, nullptr, 0, 0, nullptr});
@@ -348,16 +382,15 @@ void Net::HardNet(Wire* root, int xilinx) {
             break;
           case YCurrent:
             f.op = f.walked = op;
-            f.clock = op->inputs[0] && IsClockVar(op->inputs[0]->clock) ? op->inputs[0]->clock : nullptr;
+            f.clock = OperandClock(op);
             break;
           case YPre: {
             f.op = f.walked = op;
             Op* cur = xilinx ? DrivingOpOf(op->inputs[0], YCurrent) : nullptr;
-            Wire* y = cur ? cur->inputs[0] : nullptr;
-            if (y && IsClockVar(y->clock)) {
+            if (cur && OperandClock(cur)) {
               // pre (current y): y's own inputs are walked.
               f.walked = cur;
-              f.clock = y->clock;
+              f.clock = OperandClock(cur);
             }
             break;
           }
@@ -507,13 +540,19 @@ void Net::HardNetInit(int xilinx) {
     globalreset = v;
   }
   // 3. From every output, the pseudo-output, the assertions and the locals.
-  NewMark();
   std::vector<Var*> vars;
   for (eList* e = outputs->first; e; e = e->next) vars.push_back(static_cast<Var*>(e->pval));
   std::vector<Assert*> asrts;
   for (eList* e = asserts->first; e; e = e->next) asrts.push_back(static_cast<Assert*>(e->pval));
   std::vector<Var*> locs;
   for (eList* e = locals->first; e; e = e->next) locs.push_back(static_cast<Var*>(e->pval));
+  std::vector<Wire*> roots;
+  for (Var* v : vars) roots.push_back(v->generator);
+  if (pseudoout) roots.push_back(pseudoout->generator);
+  for (Assert* a : asrts) roots.push_back(a->generator);
+  for (Var* v : locs) roots.push_back(v->generator);
+  NoteCurrentClocks(this, roots);
+  NewMark();
   // A wire may be merged into another one on the way: each root is read
   // when its turn comes.
   for (Var* v : vars)
@@ -525,6 +564,7 @@ void Net::HardNetInit(int xilinx) {
     if (v->alive && v->generator) HardNet(v->generator, xilinx);
   // 4. One clock.
   ClearClocks(this);
+  currentclocks.clear();
 }
 
 // ---- Placement expressions ------------------------------------------------------

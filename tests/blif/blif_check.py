@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the BLIF netlists korval writes with real synthesis tools.
 
-    blif_check.py KORVAL TESTS_DIR [--programs | --traces | --random [N]]
+    blif_check.py KORVAL TESTS_DIR [--programs | --traces | --model | --random [N]]
 
 1. Validity: every program of tests/golden/blif (the runs that succeed)
    and of tests/blif/traces is written under -h and under -p; each file
@@ -14,8 +14,13 @@
    input words per cycle, 0/1) and NAME.expected (the outputs per cycle,
    "-" when an output's clock is false) is simulated by `yosys sat -seq`
    under -h (with __init 1 at the first cycle only) and under -p, and must
-   give the expected outputs cycle by cycle.
-3. Random programs: a generator of boolean programs with a fixed seed,
+   give the expected outputs cycle by cycle; with the expansion, so must
+   the program's -e -u -l text, read again.
+3. Model netlists: every trace program and twenty random ones written
+   with -h -m pass a structural check (one definition per declared
+   signal, every signal read declared, brackets balanced, lines within 80
+   columns).
+4. Random programs: a generator of boolean programs with a fixed seed,
    with their expected traces computed here from the language's meaning,
    checked as in 1 and 2.
 """
@@ -153,8 +158,18 @@ def interface(lus):
     return names(m.group(1)), names(m.group(2))
 
 
-def check_trace(lus, tmp, cycles, expected, label):
+def check_trace(lus, tmp, cycles, expected, label, unused=True):
     ins, outs = interface(lus)
+    if unused and EXPAND:
+        # The program without its unused logic, printed and read again,
+        # behaves the same.
+        ulus = os.path.join(tmp, os.path.basename(lus)[:-4] + "_u.lus")
+        p = subprocess.run([KORVAL, lus, "main", "-e", "-u", "-l", "-o", ulus], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, cwd=os.path.dirname(lus) or ".")
+        if p.returncode != 0:
+            fail("%s -e -u -l: korval failed: %s" % (label, p.stderr.strip()))
+        else:
+            check_trace(ulus, tmp, cycles, expected, label + " (-u -l)", False)
     for mode in ("-h", "-p"):
         out = os.path.join(tmp, os.path.basename(lus) + mode + ".blif")
         rc, err = run_korval(lus, mode, out)
@@ -176,14 +191,72 @@ def read_words(path):
     return [ln.split() for ln in open(path).read().split("\n") if ln.strip()]
 
 
+# ---- Model netlists ----------------------------------------------------------
+
+def check_model(path):
+    """The design part of a Model netlist: lines within 80 columns,
+    balanced brackets, every output and local defined once, no input
+    defined, every signal read declared."""
+    text = open(path).read()
+    for i, ln in enumerate(text.split("\n"), 1):
+        # (the continuation mark may follow a full line)
+        if len(ln) > 80 and not (len(ln) == 81 and ln.endswith("-")):
+            fail("%s: line %d longer than 80 columns" % (path, i))
+    joined = re.sub(r"-\n *", "", text.replace("]-\n-> ", "]\n-> "))
+    m = re.search(r"!# Design description #+\n\n(Part (\w+) \[(.*?)\]\n-> (.*?)\n(.*?)\nEnd\n)", joined, re.S)
+    if not m:
+        fail("%s: no design part" % path)
+        return
+    body = m.group(5)
+    ins = [x.strip() for x in m.group(3).split(",")][1:]
+    outs = [x.strip() for x in m.group(4).split(",") if x.strip()]
+    sig = re.search(r"^Signal (.*)$", body, re.M)
+    locs = [x.strip() for x in sig.group(1).split(",")] if sig else []
+    declared = set(ins) | set(outs) | set(locs) | {"__clock", "Vdd", "Vss"}
+    defined = {}
+    for ln in body.split("\n"):
+        ln = ln.strip()
+        if not ln or ln.startswith("Signal "):
+            continue
+        if ln.count("[") != ln.count("]") or ln.count("(") != ln.count(")"):
+            fail("%s: unbalanced brackets: %s" % (path, ln))
+        if " -> " not in ln:
+            fail("%s: not an equation: %s" % (path, ln))
+            continue
+        expr, left = ln.rsplit(" -> ", 1)
+        for name in left.split(","):
+            defined[name] = defined.get(name, 0) + 1
+        for tok in re.finditer(r"([A-Za-z_]\w*)(\s*[\[(])?", expr):
+            if tok.group(2) is None and tok.group(1) not in declared and not tok.group(1).isdigit():
+                fail("%s: %s read but not declared" % (path, tok.group(1)))
+    for name in outs + locs:
+        if defined.get(name, 0) != 1:
+            fail("%s: %s defined %d times" % (path, name, defined.get(name, 0)))
+    for name in ins:
+        if name in defined:
+            fail("%s: input %s defined" % (path, name))
+
+
+def model_programs(tmp, programs):
+    for lus in programs:
+        out = os.path.join(tmp, os.path.basename(lus) + ".mdl")
+        p = subprocess.run([KORVAL, lus, "main"] + EXPAND + ["-h", "-m", "-o", out], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, cwd=os.path.dirname(lus) or ".")
+        if p.returncode != 0:
+            fail("%s -h -m: korval failed: %s" % (lus, p.stderr.strip()))
+        else:
+            check_model(out)
+
+
 # ---- Random programs ------------------------------------------------------------
 
 class Gen:
     """A random boolean program with its meaning: the equations are in a
     causal order (a local reads earlier locals, and any local under pre)."""
 
-    def __init__(self, rnd, clocks):
+    def __init__(self, rnd, clocks, ops=None):
         self.r = rnd
+        self.ops = ops
         self.clocks = clocks
         self.nin = rnd.randint(1, 4)
         self.nloc = rnd.randint(2, 8)
@@ -201,8 +274,8 @@ class Gen:
             if c < 0.3:
                 return ("pre", ("var", r.choice(self.locs)))
             return ("var", r.choice(avail))
-        op = r.choice(["not", "and", "or", "xor", "=", "<>", "<", "<=", ">", ">=", "=>", "if", "#",
-                       "pre", "->", "->pre", "current"])
+        op = r.choice(self.ops or ["not", "and", "or", "xor", "=", "<>", "<", "<=", ">", ">=", "=>", "if",
+                                   "#", "pre", "->", "->pre", "current"])
         if op == "not" or op == "pre":
             return (op, self.expr(k, depth - 1))
         if op == "if":
@@ -366,6 +439,20 @@ def main():
                     if not EXPAND and "-- needs: -e" in open(base + ".lus").read():
                         continue
                     check_trace(base + ".lus", tmp, read_words(base + ".in"), read_words(base + ".expected"), fn)
+        if what in ("--all", "--model"):
+            progs = [os.path.join(tests, "blif", "traces", f) for f in sorted(os.listdir(os.path.join(tests, "blif", "traces")))
+                     if f.endswith(".lus") and (EXPAND or "-- needs: -e" not in open(os.path.join(tests, "blif", "traces", f)).read())]
+            rnd = random.Random(7)
+            for n in range(20):
+                # (no "#": the Model language has no cell for it)
+                g = Gen(rnd, bool(EXPAND), ["not", "and", "or", "xor", "=", "<>", "<", "<=", ">", ">=", "=>",
+                                            "if", "pre", "->", "->pre", "current"])
+                g.build()
+                lus = os.path.join(tmp, "mrandom%d.lus" % n)
+                with open(lus, "w") as f:
+                    f.write(g.program())
+                progs.append(lus)
+            model_programs(tmp, progs)
         if what in ("--all", "--random"):
             random_programs(tmp, int(sys.argv[4]) if len(sys.argv) > 4 else 30)
     if failures:
