@@ -163,6 +163,8 @@ class Type : public Item {
   void EvalBounds();
   // 1 when the type belongs to the root net.
   int Global();
+  // ---- Expansion ----
+  Type* Copy(Net* nt, Net* ntc);
 };
 
 // ---- Identifiers ----------------------------------------------------------
@@ -212,6 +214,11 @@ class Var : public Ident {
   // element); an input is not defined; a position is defined at most once.
   void DefinedOnce();
   void NotDefined();
+  // ---- Expansion ----
+  Var* Copy(Net* nt, Net* ntc);
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  void FillAliasFile();
+  void Prl0ExtendPlacement();
   void PlaceDefinedOnce();
 };
 
@@ -236,6 +243,8 @@ class Cte : public Ident {
   // Lustre value and dump line (PrintNet.cpp).
   void LuxPrint();
   void DataPrint(Net* n);
+  // ---- Expansion ----
+  Cte* Copy(Net* nt, Net* ntc);
 };
 
 class Assert : public Ident {
@@ -249,6 +258,8 @@ class Assert : public Ident {
   // Lustre assertion and dump line (PrintNet.cpp).
   void LuxPrint(int& first);
   void DataPrint(Net* n);
+  // ---- Expansion ----
+  Assert* Copy(Net* nt, Net* ntc);
 };
 
 // ---- Gates ---------------------------------------------------------------
@@ -279,6 +290,8 @@ class Gate : public Item {
   void ExpandOutput(Wire* w, Wire** wires, int n);
   // The dead-gate test: 1 when nothing needs what the gate produces.
   int Flagada();
+  // ---- Expansion ----
+  void Components(Net* pal, Net* neo);
 
  protected:
   void GateTeardown();
@@ -301,6 +314,11 @@ class Op : public Gate {
   void LuxPrintSelect(Wire** inputs, int first, int count);
   void LuxPrintPermut(Wire** inputs, int count);
   void FullDataPrint(Net* n);
+  // ---- Expansion and clock calculus ----
+  Op* Copy(Net* nt, Net* ntc);
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  Var* NewClock();
+  Var* Clock(int& clocking);
 };
 
 class Call : public Gate {
@@ -320,6 +338,11 @@ class Call : public Gate {
   // Lustre expression and dump (PrintNet.cpp).
   void LuxPrint();
   void FullDataPrint(Net* n);
+  // ---- Expansion and clock calculus ----
+  Call* Copy(Net* nt, Net* ntc);
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  Var* NewClock();
+  Var* Clock(int& clocking);
 };
 
 // ---- Net -----------------------------------------------------------------
@@ -541,6 +564,48 @@ class Net : public Item {
   void Deadlock();
   void PlaceDeadlock();
   [[noreturn]] void DeadlockNotify(TSort* sort);
+  // ---- Expansion and inlining (src/expand) ----
+  // Lists of items moved from one net to another: the item is put at the
+  // end of l (a list of this net) and removed from l in O(1), with the
+  // look-up indexes kept up to date (Net.cpp).
+  void AppendItem(List* l, Item* it);
+  static void RemoveItem(List* l, Item* it);
+  void TopBottomExpansion();
+  void TopBottomExpansion1();
+  void TopBottomExpansion2();
+  void TopBottomExpansion3();
+  void TopBottomExpansion4();
+  void BottomTopExpansion(int pos);
+  void Expansion();
+  Net* Copy();
+  Net* CopyFirstHalf();
+  void CopySecondHalf(Net* ntc);
+  void CopyInputs(Net* ntc);
+  void CopyOutputs(Net* ntc);
+  void CopyLocals(Net* ntc);
+  void CopyAsserts(Net* ntc);
+  void Components(Net* nt);
+  void SuppressUseless();
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  void FillAliasFile();
+  void SeparateMain();
+  // Passes of the expansion walks built elsewhere; until they are, they
+  // leave a program without structures, arrays, `with` or static
+  // parameters as it is (src/expand/Hooks.cpp).
+  void SuppressWithInit();
+  void EvalStaticInputs();
+  void DropPolymorphismInit();
+  void SaveIODecls();
+  void UnrollInit();
+  // ---- Clock calculus (src/check/NewClock.cpp, Clock.cpp) ----
+  void NewClockInit();
+  void NewClock();
+  void ClockInit();
+  void Clock();
+  void ChangeClock(Var* old, Var* nw);
+  void ResetClock(Var* nw);
+  // ---- Completion of placements (src/expand/Placement.cpp) ----
+  void Prl0ExtendPlacement();
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -625,6 +690,14 @@ class Wire : public ArenaObject {
   void LuxPrintLeft();
   void LuxPrintLeftPlace();
   void FullDataPrint(Net* n);
+  // ---- Expansion and clock calculus ----
+  Wire* Copy(Net* nt, Net* ntc);
+  void Components(Net* pal, Net* neo);
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  Var* NewClock(int ignore);
+  Var* Clock(int& clocking);
+  void ChangeClock(Var* old, Var* nw);
+  void ResetClock(Var* nw);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------

@@ -99,7 +99,8 @@ class Schematic : public Path {
   int InsideEpsilon(const Schematic* sc) const;
   int Touch(const Point* pt) const;
   Text* AssociatedText(SchematicList* sl);
-  int GateIO(const Schematic* sc, int& mode1, int& h1, int& mode2, int& h2) const;
+  // h1, h2: pin keys (y * 65536 + x), wider than int for far coordinates.
+  int GateIO(const Schematic* sc, int& mode1, long long& h1, int& mode2, long long& h2) const;
 };
 
 class Rect : public Schematic {

@@ -766,18 +766,32 @@ void CGen::CPrintDeStructEl(Op* op, Wire* w, std::string& s) {
 
 // ---- Statements ------------------------------------------------------------
 
+// "if (cond)", without a second pair of parentheses around a condition
+// that already is one group (compilers take "if ((a == b))" for a
+// mistyped assignment and warn).
+static std::string IfHead(const std::string& cond) {
+  if (!cond.empty() && cond[0] == '(') {
+    int depth = 0;
+    size_t i = 0;
+    for (; i < cond.size(); i++) {
+      if (cond[i] == '(') depth++;
+      if (cond[i] == ')' && --depth == 0) break;
+    }
+    if (i == cond.size() - 1) return "if " + cond;
+  }
+  return "if (" + cond + ")";
+}
+
 // "if ((c == true) andt (c's clock == true) ...) then" around a statement
-// on clock c.
+// on clock c ("if (c == true) then" for one clock).
 void CGen::OpenClockTest(Var* c) {
   if (!IsClockVar(c)) return;
-  std::string s = "if (";
-  bool first = true;
+  std::string cond;
   for (Var* k = c; IsClockVar(k); k = k->clock) {
-    if (!first) s += " andt ";
-    first = false;
-    s += "(" + Expr(k) + " == true)";
+    if (!cond.empty()) cond += " andt ";
+    cond += "(" + Expr(k) + " == true)";
   }
-  s += ") then\n   ";
+  std::string s = IfHead(cond) + " then\n   ";
   Aff(s.c_str());
   SetTab();
 }
@@ -967,7 +981,7 @@ void CGen::OpenSurTest(Wire* w, std::string& cond, int& count) {
   }
   // The outermost condition first, as the nesting of the branches.
   for (size_t k = conds.size(); k-- > 0;) {
-    cond += count == 0 ? "if (" : " andt ";
+    if (count) cond += " andt ";
     cond += conds[k];
     count++;
   }
@@ -982,7 +996,7 @@ void CGen::CallCPrintAff(Call* call) {
   // in every cycle of its clock.
   if (call->outarity == 1) OpenSurTest(call->outputs[0], guard, open);
   if (open) {
-    guard += ")\n{\n  ";
+    guard = IfHead(guard) + "\n{\n  ";
     Aff(guard.c_str());
     SetTab();
   }
