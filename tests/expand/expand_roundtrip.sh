@@ -39,15 +39,20 @@ while IFS= read -r f; do
     continue
   fi
   if ! cmp -s "$scratch/g1.out" "$scratch/g2.out"; then
-    # A wire named by several variables (an output equal to an input) may
-    # be printed under another of its names once the text is read again:
-    # the text must then be the same with every name masked, and reading
-    # it once more must change nothing.
+    # Two differences come from reading the text again, not from the
+    # expansion: a value with several names (q = p) may be defined under
+    # another of its names, and constants that inlining brought together
+    # (r = 1 from a callee, then r = 1 compared) are folded when the text
+    # is read again, which can leave a local without use. So the lines of
+    # the second text, with every name masked, must all be lines of the
+    # first, and reading the text once more must give the same lines with
+    # the names masked (two outputs naming one value trade places at every
+    # reading).
     tail -n +2 "$scratch/g2.out" >"$scratch/g2.lus"
     ( cd "$scratch" && "$korval" g2.lus "$main" -e -l -A ) >"$scratch/g3.out" 2>/dev/null
-    mask() { sed -E 's/[A-Za-z_][A-Za-z0-9_]*/N/g' "$1"; }
-    if ! cmp -s <(mask "$scratch/g1.out") <(mask "$scratch/g2.out") ||
-       ! cmp -s "$scratch/g2.out" "$scratch/g3.out"; then
+    mask() { tr -d ' \n' <"$1" | sed 's/;/;\n/g' | sed -E 's/[A-Za-z_][A-Za-z0-9_]*/N/g' | sort; }
+    extra=$(comm -13 <(mask "$scratch/g1.out") <(mask "$scratch/g2.out"))
+    if [ -n "$extra" ] || ! cmp -s <(mask "$scratch/g2.out") <(mask "$scratch/g3.out"); then
       diff -u "$scratch/g1.out" "$scratch/g2.out"
       echo "--- $f: expanding the expanded text changes it"
       fail=1
