@@ -23,14 +23,18 @@ for f in $(find examples tests -name '*.lus' -not -path 'tests/golden/verif/*' |
   for r in "${rejected[@]}"; do [ "$f" = "$r" ] && skip=1; done
   [ $skip = 1 ] && continue
   # The main node is main, or else the node named after the file.
+  # (-e alone runs only when -e -v fails, to tell an alarm from a program
+  # that does not expand at all.)
   for node in main "$(basename "$f" .lus)"; do
+    if "$korval" "$f" "$node" -e -v >/dev/null 2>/tmp/accept_all.$$; then
+      count=$((count + 1))
+      break
+    fi
     "$korval" "$f" "$node" -e >/dev/null 2>&1 || continue
     count=$((count + 1))
-    if ! "$korval" "$f" "$node" -e -v >/dev/null 2>/tmp/accept_all.$$; then
-      echo "FAIL: $f $node is rejected by -v:"
-      cat /tmp/accept_all.$$
-      status=1
-    fi
+    echo "FAIL: $f $node is rejected by -v:"
+    cat /tmp/accept_all.$$
+    status=1
     break
   done
 done
