@@ -16,6 +16,8 @@
 #define KORVAL_NET_CLASS_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "List_Class.h"
 #include "MEMORY.h"
@@ -532,6 +534,25 @@ class Net : public Item {
   // naming the equation of eqwire).
   void OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwire, int first);
 
+  // ---- Elements of structured values (Elements.cpp) ----
+  // The wire carrying element tr of w: looked through the structuring
+  // operators, else an explicit selection (MakeSelect); null when w has
+  // no such element.
+  Wire* FindElement(Wire* w, int* tr, int trs);
+  Wire* MakeSelect(Wire* w, int* tp, int tps);
+  // The same through the destructuring operator that reads w.
+  Wire* FindLeftElement(Wire* w, int* tr, int trs);
+  Wire* DeStructFindLeftElement(Op* op, int* ts, int tss, Wire* w);
+  // Enumeration of the scalar elements of tp in the order of their paths
+  // (tc): the levels below nbs (tss) are constrained to the segments
+  // tmin .. tmax step tstep.
+  void FirstElement(Type* tp, int* tmin, int* tmax, int* ts, int tss, std::vector<int>& tc);
+  int NextElement(Type* tp, int* tmin, int* tmax, int* tstep, int nbs, std::vector<int>& tc);
+  // The position of element tv among the scalars of tp.
+  int SelectLocation(Type* tp, int* tv, int tvs);
+  // The name of element tv of the variable named symbol: x_1_0.
+  std::string ComposeName(int symbol, int* tv, int tvs);
+
   // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
   void LuxPrint();
   void LuxPrintBis();
@@ -606,6 +627,15 @@ class Net : public Item {
   void ResetClock(Var* nw);
   // ---- Completion of placements (src/expand/Placement.cpp) ----
   void Prl0ExtendPlacement();
+  // ---- Boolean hardware encoding (Perle.cpp) ----
+  void HardNetInit(int xilinx);
+  void HardNet(Wire* w, int xilinx);
+  Wire* HardClock(Var* vr);
+  // ---- BLIF writer (Blif.cpp) ----
+  void BlifPrint();
+  // ---- Unused-logic removal (Unused.cpp) ----
+  void OptimizeLogicInit();
+  void OptimizeLogic();
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -698,6 +728,12 @@ class Wire : public ArenaObject {
   Var* Clock(int& clocking);
   void ChangeClock(Var* old, Var* nw);
   void ResetClock(Var* nw);
+
+  // ---- Placement expressions (Perle.cpp) ----
+  // Evaluates the placement on this position wire: absolute (prepl 0) or
+  // pre-placement (prepl 1), relative ones followed to their base; ok is 1
+  // when a placement applies.
+  void Prl0Position(int prepl, int& x, int& y, int& ok);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------
