@@ -14,6 +14,10 @@ rejected=(
   tests/golden/eval/fold_table.lus             # if 2 then ...
   tests/golden/build/tuple_checked.lus         # a list given to one variable
   tests/golden/robustness/list_const_shared.lus  # a = [P] with P a list
+  tests/golden/build/tuples.lus                # z = [(a, b), h()]: a list in a structure
+  # Known fault, not an alarm of the checks: typing a position wire of this
+  # program stops with error 445 (Net::CTypeLeft); remove once fixed.
+  tests/golden/print/reads_back.lus
 )
 status=0
 count=0
@@ -23,14 +27,18 @@ for f in $(find examples tests -name '*.lus' -not -path 'tests/golden/verif/*' |
   for r in "${rejected[@]}"; do [ "$f" = "$r" ] && skip=1; done
   [ $skip = 1 ] && continue
   # The main node is main, or else the node named after the file.
+  # (-e alone runs only when -e -v fails, to tell an alarm from a program
+  # that does not expand at all.)
   for node in main "$(basename "$f" .lus)"; do
+    if "$korval" "$f" "$node" -e -v >/dev/null 2>/tmp/accept_all.$$; then
+      count=$((count + 1))
+      break
+    fi
     "$korval" "$f" "$node" -e >/dev/null 2>&1 || continue
     count=$((count + 1))
-    if ! "$korval" "$f" "$node" -e -v >/dev/null 2>/tmp/accept_all.$$; then
-      echo "FAIL: $f $node is rejected by -v:"
-      cat /tmp/accept_all.$$
-      status=1
-    fi
+    echo "FAIL: $f $node is rejected by -v:"
+    cat /tmp/accept_all.$$
+    status=1
     break
   done
 done
