@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Reading drawings back (-g):
-#  1. round trip: each program of roundtrip/ is drawn (-d -K), read back
-#     (-g); korval accepts the text read back, and its equations (-l) are
-#     those of the original;
+#  1. round trip: each program of roundtrip/ is drawn (-d -K, and -e -d -K
+#     when expansion is available), read back (-g); korval accepts the text
+#     read back, and its equations (-l) are those of the original (-l, -e -l);
 #  2. the hand-made drawing of y = a and b reads back as a program korval
 #     accepts;
 #  3. robustness: -g on the drawing of every test program, on truncated
@@ -31,8 +31,30 @@ for lus in "$src"/tests/draw/roundtrip/*.lus; do
      || ! "$korval" "$work/$name.back.lus" main -l >"$work/back.l" 2>>"$work/err"; then
     echo "FAIL: round trip of $name"; cat "$work/err" "$work/$name.back.lus"; fail=1; continue
   fi
-  if ! diff <(equations "$work/orig.l") <(equations "$work/back.l") >"$work/diff"; then
+  # Locals print with a number that depends on the order of the nodes.
+  if ! diff <(equations "$work/orig.l" | sed -E 's/V[0-9]+_//g') \
+            <(equations "$work/back.l" | sed -E 's/V[0-9]+_//g') >"$work/diff"; then
     echo "FAIL: round trip of $name changes the equations"; cat "$work/diff"; fail=1
+  fi
+done
+
+# 1b. The same after expansion (when available): inlined locals keep their
+# global names through the drawing.
+for lus in "$src"/tests/draw/roundtrip/*.lus; do
+  name=$(basename "$lus" .lus)
+  "$korval" "$lus" main -e -l >"$work/orig.l" 2>/dev/null || continue
+  if ! "$korval" "$lus" main -e -d -K -o "$work/$name.e.ps" >/dev/null 2>"$work/err" \
+     || ! "$korval" -g "$work/$name.e.ps" 2>"$work/err" | tail -n +2 >"$work/$name.eback.lus" \
+     || ! "$korval" "$work/$name.eback.lus" main -l >"$work/back.l" 2>>"$work/err"; then
+    echo "FAIL: expanded round trip of $name"; cat "$work/err" "$work/$name.eback.lus"; fail=1; continue
+  fi
+  # The program read back declares the locals under their global names,
+  # which its own printing prefixes once more (V7_t becomes V3_V7_t).
+  # Longer names wrap lines elsewhere: the texts are compared without blanks.
+  if ! diff <(equations "$work/orig.l" | tr -d ' \n'; echo) \
+            <(equations "$work/back.l" | sed -E 's/V[0-9]+_(V[0-9]+_)/\1/g' | tr -d ' \n'; echo) \
+            >"$work/diff"; then
+    echo "FAIL: expanded round trip of $name changes the equations"; cat "$work/diff"; fail=1
   fi
 done
 
