@@ -1646,3 +1646,11 @@ void CleanNets() {
   if (mainnet) mainnet->TagUsed();
   if (rootnet) rootnet->DelUnused();
 }
+
+// ---- Lists rebuilt by the unrolling ---------------------------------------------
+
+void Net::AppendVar(Var* v) {
+  if (ItemList* l = ListOfMode(this, v->mode)) AppendListed(this, l, v);
+}
+
+void Net::AppendAssert(Assert* a) { AppendListed(this, asserts, a); }

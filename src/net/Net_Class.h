@@ -206,6 +206,12 @@ class Var : public Ident {
   void LuxPrintEq(Net* n, int& first);
   void LuxPrintEqPlace(Net* n, int& first);
   void DataPrint(Net* n);
+
+  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
+  // Makes the element variables of the variable, or keeps it as a scalar.
+  void Unroll();
+  // A structured variable of one scalar takes its element's name and type.
+  void GetRidOfOneElArray();
 };
 
 class Cte : public Ident {
@@ -294,6 +300,18 @@ class Op : public Gate {
   void LuxPrintSelect(Wire** inputs, int first, int count);
   void LuxPrintPermut(Wire** inputs, int count);
   void FullDataPrint(Net* n);
+
+  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
+  // Each removes one structuring operator, merging the wires of
+  // corresponding elements.
+  void SelectUnroll();
+  void DeSelectUnroll();
+  void PermutUnroll();
+  void ExtendUnroll();
+  void PipeUnroll();
+  void StructUnroll();
+  // w: the output being unrolled; the operator goes with its last output.
+  void DeStructUnroll(Wire* w);
 };
 
 class Call : public Gate {
@@ -514,6 +532,53 @@ class Net : public Item {
   // and its sons.
   void FullDataPrintInit();
   void FullDataPrint();
+
+  // ---- Elements of structured values (Elements.cpp) ----
+  // The wire carrying element tr[0..trs) of w's value: found back through
+  // the structuring operators, or an explicit selection; null when the
+  // element does not exist.
+  Wire* FindElement(Wire* w, int* tr, int trs);
+  Wire* ExtendFindElement(Op* op, int* ts, int tss);
+  Wire* StructFindElement(Op* op, int* ts, int tss);
+  Wire* SelectFindElement(Op* op, int* ts, int tss);
+  Wire* DeSelectFindElement(Op* op, int* ts, int tss);
+  Wire* PermutFindElement(Op* op, int* ts, int tss);
+  Wire* PipeFindElement(Op* op, int* ts, int tss);
+  Wire* DeStructFindElement(Op* op, int* ts, int tss, Wire* w);
+  // A selection of element tp of w, the path cut where w's type becomes a
+  // scalar (w itself when nothing is left of it).
+  Wire* MakeSelect(Wire* w, int* tp, int tps);
+
+  // ---- Structures and arrays (expand/Struct.cpp) ----
+  // Structure skeletons: the output of a tree of YStruct operators of type
+  // tp (the input of a tree of YDeStruct operators), scalar positions left
+  // empty; null for a scalar type.
+  Wire* MakeStruct(Type* tp);
+  Wire* MakeDeStruct(Type* tp);
+  // Connects leaf at position loc of the skeleton sw.
+  void ConnectToStruct(Wire* sw, Wire* leaf, int* loc, int locs);
+  void ConnectToDeStruct(Wire* sw, Wire* leaf, int* loc, int locs);
+  // Fills the empty positions of a skeleton in order from pw[pos] on.
+  void AffectStruct(Wire* w, Wire** pw, int& pos);
+  void AffectDeStruct(Wire* w, Wire** pw, int& pos);
+  // Element of a wire through its destructuring reader.
+  Wire* FindLeftElement(Wire* w, int* tr, int trs);
+  Wire* DeStructFindLeftElement(Op* op, int* ts, int tss, Wire* w);
+  // Operators and calls applied to structured values become one per
+  // element.
+  void DropPolymorphismInit();
+  void DropPolymorphism(Wire* w);
+
+  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
+  // The main node keeps a copy of its declared interface.
+  void SaveIODecls();
+  // Every structured variable, assertion and wire becomes scalars.
+  void UnrollInit();
+  void NameElements(Var* vr, int pws);
+  // Puts a variable (an assertion) at the end of the list of its mode
+  // (the assertions), registered with the look-ups (Net.cpp).
+  void AppendVar(Var* v);
+  void AppendAssert(Assert* a);
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -593,6 +658,10 @@ class Wire : public ArenaObject {
   void LuxPrintLeft();
   void LuxPrintLeftPlace();
   void FullDataPrint(Net* n);
+
+  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
+  // Unrolls the cone that defines the wire (first: 1 for a root).
+  void Unroll(int first);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------
