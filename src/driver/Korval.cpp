@@ -8,7 +8,9 @@
 #include "BuildNet.h"
 #include "Korval.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "LexicalAnalysis.h"
+#include "MEMORY.h"
 #include "Net_ExtVar.h"
 #include "Expand.h"
 #include "Interpret.h"
@@ -119,8 +121,7 @@ void MainNet(const char* name) {
 
 void OpenAliasFile() {
   std::snprintf(printbuf, sizeof printbuf, "%s.ali", mnode);
-  alifile = std::fopen(printbuf, "w");
-  if (!alifile) KorvalError(746, "OpenAliasFile", "Can't open alias file");
+  alifile = OpenOutputFile(printbuf, 746, "OpenAliasFile", "Can't open alias file");
 }
 
 // Makes the directory part of path (the text before its last "/") the
@@ -157,6 +158,7 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
 }
 
 void KorvalMain(int argc, char** argv) {
+  SetOutOfMemoryHandler();
   InitSymbols();
   // Standard output is buffered for speed; every write to standard error
   // flushes it first, and so does every exit.
@@ -194,13 +196,7 @@ void KorvalMain(int argc, char** argv) {
   if (simpl) EvalStaticExprInit();
   if (unused) { NewMetaMark(); OptimizeLogicInit(); }
 
-  if (ofile) {
-    outfile = std::fopen(nfile, "w");
-    if (!outfile) {
-      outfile = stdout;
-      KorvalError(0, "main", "Can't open output file");
-    }
-  }
+  if (ofile) outfile = OpenOutputFile(nfile, 0, "main", "Can't open output file");
   if (draw) {
     if (!expand) fullname = 0;
     Draw();

@@ -1,5 +1,700 @@
-// Not built yet: ends the run with a clear error when its option is given.
-#include "Tool_ExtVar.h"
-#include "Expand.h"
+// Expansion (-e): the main node and everything it calls become one flat
+// net. Needs: the nets built, `mainnet` selected. Guarantees: the main net
+// has no call of a NODE left, every wire is clocked, nets no longer
+// called are deleted.
+//   -- x = f(a)  ==>  x = copy of f's body with a wired in
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
-void FullExpansion() { KorvalError(0, "FullExpansion", "not available in this version of korval"); }
+#include "AbstractTree_Type.h"
+#include "EqName.h"
+#include "Expand.h"
+#include "Net_Class.h"
+#include "Net_ExtVar.h"
+#include "Options.h"
+#include "Tool_ExtVar.h"
+#include "symbols.h"
+
+// ---- Top-down walks ----------------------------------------------------------
+
+// Visits every net of the call tree below `top` once (meta-marks, opened
+// by the caller), in the order of a depth-first walk that treats a net
+// before its callees. `work` answers whether to descend into the net's
+// callees; `callees` lists them.
+template <class Work, class Callees>
+static void WalkDown(Net* top, Work work, Callees callees) {
+  std::vector<Net*> todo{top};
+  std::vector<Net*> next;
+  while (!todo.empty()) {
+    Net* n = todo.back();
+    todo.pop_back();
+    if (!n || !n->alive || n->MetaMarked()) continue;
+    n->SetMetaMark();
+    if (!work(n)) continue;
+    next.clear();
+    callees(n, next);
+    for (auto it = next.rbegin(); it != next.rend(); ++it) todo.push_back(*it);
+  }
+}
+
+static void CalleesOf(Net* n, std::vector<Net*>& out) {
+  for (eList* e = n->calls->first; e; e = e->next) out.push_back(static_cast<Call*>(e->pval)->net);
+}
+
+// Walk 1: static conditionals and instances for static parameters.
+void Net::TopBottomExpansion1() {
+  WalkDown(
+      this,
+      [](Net* n) {
+        n->SuppressWithInit();
+        for (eList* e = n->calls->first; e; e = e->next)
+          static_cast<Call*>(e->pval)->polym = UnknownType();
+        n->EvalStaticInputs();
+        return true;
+      },
+      [](Net* n, std::vector<Net*>& out) {
+        for (eList* e = n->calls->first; e; e = e->next) {
+          Call* c = static_cast<Call*>(e->pval);
+          if (c->polnets) {
+            for (eList* p = c->polnets->first; p; p = p->next) out.push_back(static_cast<Net*>(p->pval));
+          } else {
+            out.push_back(c->net);
+          }
+        }
+      });
+}
+
+// Walk 2: checks (-v), element-wise operations, constant folding.
+void Net::TopBottomExpansion2() {
+  WalkDown(
+      this,
+      [](Net* n) {
+        if (verif == 1 && n->ntype == NODE) {
+          n->TypeCheckingInit();
+          n->DefinedOnce();
+        }
+        n->DropPolymorphismInit();
+        n->EvalStaticExprInit();
+        return true;
+      },
+      CalleesOf);
+}
+
+// Walk 3: interfaces recorded, structured values flattened.
+void Net::TopBottomExpansion3() {
+  WalkDown(
+      this,
+      [](Net* n) {
+        n->expanded = 1;
+        if (n->ntype == FUNC && ximu) return false;
+        Iter ir;
+        Var* v = nullptr;
+        Begin(n->inputs, ir);
+        while (Next(n->inputs, ir, v)) n->itypes->Append(v->type);
+        Begin(n->outputs, ir);
+        while (Next(n->outputs, ir, v)) n->otypes->Append(v->type);
+        n->SaveIODecls();
+        if (!keeparray) n->UnrollInit();
+        return true;
+      },
+      CalleesOf);
+}
+
+// Walk 4: the expansion flags go back to 0.
+void Net::TopBottomExpansion4() {
+  WalkDown(
+      this,
+      [](Net* n) {
+        n->expanded = 0;
+        return true;
+      },
+      CalleesOf);
+}
+
+void Net::TopBottomExpansion() {
+  NewMetaMark();
+  TopBottomExpansion1();
+  NewMetaMark();
+  TopBottomExpansion2();
+  CleanNets();
+  NewMetaMark();
+  TopBottomExpansion3();
+  NewMetaMark();
+  TopBottomExpansion4();
+}
+
+// ---- Call graph checks -------------------------------------------------------
+
+static bool ScalarType(Type* t) {
+  if (!t || IsUndetermined(t)) return false;
+  if (t->ttype == STATIC && t->size > 0) t = t->subtypes[0];
+  return t && !IsUndetermined(t) &&
+         (t->ttype == BOOL || t->ttype == INT || t->ttype == REAL || t->ttype == EXT);
+}
+
+static Op* ListSource(Wire* w, int kind) {
+  if (!w) return nullptr;
+  for (eList* e = w->srcs->first; e; e = e->next) {
+    Item* g = static_cast<Item*>(e->pval);
+    if (g->IsOp() && static_cast<Op*>(g)->ytype == kind) return static_cast<Op*>(g);
+  }
+  return nullptr;
+}
+
+// The number of values a wire carries: a list expression carries the
+// values of its members.
+static int Values(Wire* w) {
+  std::vector<Wire*> todo{w};
+  int n = 0;
+  while (!todo.empty()) {
+    Wire* x = todo.back();
+    todo.pop_back();
+    Op* l = ListSource(x, YRightList);
+    if (!l) {
+      n++;
+      continue;
+    }
+    for (int i = 0; i < l->inarity; i++) todo.push_back(l->inputs[i]);
+  }
+  return n;
+}
+
+static bool VarIsScalar(Wire* w) {
+  for (eList* e = w ? w->idfs->first : nullptr; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    if (it->itype == VAR && ScalarType(static_cast<Var*>(it)->type)) return true;
+  }
+  return false;
+}
+
+// Whether the arguments and results of call c give one value to each
+// formal: arguments split over several formals must carry as many values
+// as the formals; a list of several values given for one scalar formal,
+// or several results given to one scalar variable, is a wrong call.
+static bool CallFits(Call* c) {
+  Net* callee = c->net;
+  eList* e = callee->inputs->first;
+  Op* split = nullptr;
+  for (int i = 0; i < c->inarity; i++, e = e ? e->next : nullptr) {
+    Wire* a = c->inputs[i];
+    if (!e || !a) continue;
+    if (Op* s = ListSource(a, YLeftList)) {
+      split = s;
+      continue;
+    }
+    if (ScalarType(static_cast<Var*>(e->pval)->type) && Values(a) > 1) return false;
+  }
+  if (split) {
+    int n = 0;
+    for (int i = 0; i < split->inarity; i++) n += Values(split->inputs[i]);
+    if (n != split->outarity) return false;
+  }
+  if (c->outarity > 1 && c->outputs[0]) {
+    for (eList* d = c->outputs[0]->dsts->first; d; d = d->next) {
+      Item* g = static_cast<Item*>(d->pval);
+      if (!g->IsOp() || static_cast<Op*>(g)->ytype != YRightList) continue;
+      Op* r = static_cast<Op*>(g);
+      if (r->outarity > 1 && r->outarity != r->inarity) return false;
+      if (r->outarity == 1 && VarIsScalar(r->outputs[0])) return false;
+    }
+  }
+  return true;
+}
+
+// A call must pass as many values as its node declares inputs and take
+// as many as it declares outputs: inlining binds them position by
+// position.
+static void CheckArity(Net* n, Call* c) {
+  Net* callee = c->net;
+  if (CallFits(c)) return;
+  std::string eq;
+  for (int i = 0; i < c->outarity && eq.empty(); i++)
+    if (c->outputs[i]) eq = c->outputs[i]->WhichEq();
+  std::string msg = StrPrintf("Wrong number of arguments or results in call of %s in equation of %s in node %s",
+                              GetString(callee->symbol), eq.c_str(), GetString(n->symbol));
+  KorvalError(642, "FullExpansion", msg.c_str());
+}
+
+// Before inlining: no node may call itself, directly or through other
+// nodes (the copies would never end), and every call must match the
+// interface of its node. A depth-first walk with an explicit stack.
+static void CheckCallGraph(Net* top) {
+  std::unordered_map<Net*, int> state;  // 1 on the current path, 2 done
+  struct Frame {
+    Net* net;
+    eList* next;
+  };
+  std::vector<Frame> path{{top, top->calls->first}};
+  state[top] = 1;
+  while (!path.empty()) {
+    Frame& f = path.back();
+    if (!f.next) {
+      state[f.net] = 2;
+      path.pop_back();
+      continue;
+    }
+    Call* c = static_cast<Call*>(f.next->pval);
+    f.next = f.next->next;
+    Net* n = f.net;
+    Net* callee = c->net;
+    if (!callee || !callee->alive) continue;
+    CheckArity(n, c);
+    int s = state[callee];
+    if (s == 2) continue;
+    if (s == 1) {
+      std::string cycle;
+      size_t k = 0;
+      while (path[k].net != callee) k++;
+      for (; k < path.size(); k++) {
+        cycle += GetString(path[k].net->symbol);
+        cycle += " -> ";
+      }
+      cycle += GetString(callee->symbol);
+      std::string msg = StrPrintf("Recursive node calls: %s", cycle.c_str());
+      KorvalError(641, "FullExpansion", msg.c_str());
+    }
+    state[callee] = 1;
+    path.push_back({callee, callee->calls->first});
+  }
+}
+
+// ---- Bottom-up inlining ------------------------------------------------------
+
+// The number of gate readers of w plus the outputs naming it, each count
+// stopping at 2.
+static int Uses(Wire* w) {
+  int gates = 0, outs = 0;
+  for (eList* e = w->dsts->first; e && gates < 2; e = e->next) gates++;
+  for (eList* e = w->idfs->first; e && outs < 2; e = e->next)
+    if (static_cast<Item*>(e->pval)->IsOutput()) outs++;
+  return gates + outs;
+}
+
+// The first variable of net n naming w.
+static Var* VarOf(Wire* w, Net* n) {
+  Iter ir;
+  Var* v = nullptr;
+  w->IdfBegin(ir);
+  while (w->VarIdf(ir, v))
+    if (v->fnet == n && v->generator == w && v != n->pseudoin && v != n->pseudoout) return v;
+  return nullptr;
+}
+
+// Takes v out of C's list and deletes it (the cascade is off).
+static void DropVar(ItemList* l, Var* v) {
+  Net::RemoveItem(l, v);
+  v->inlist = 0;
+  v->Delete();
+}
+
+// Binds formal v of the copy C (in list l) to the actual wire a of the
+// call; isout: v is an output.
+static void BindFormal(Net* self, Net* C, ItemList* l, Var* v, Wire* a, bool isout) {
+  Wire* vw = v->generator;
+  if (!vw || !a) return;
+  if (Var* u = VarOf(a, self)) {
+    if (v->isclock) {
+      u->isclock = 1;
+      C->ChangeClock(v, u);
+    }
+    Wire* vp = v->position;
+    vw->RemoveIdf(v);
+    v->generator = nullptr;
+    if (vp) {
+      vp->RemoveIdf(v);
+      v->position = nullptr;
+    }
+    a->Absorb(vw);
+    if (vp && u->position && vp != u->position) u->position->Absorb(vp);
+    DropVar(l, v);
+    return;
+  }
+  Wire* vp = v->position;
+  bool posused = vp && (!vp->srcs->Empty() || !vp->dsts->Empty());
+  if (posused || v->isclock || (isout && !vw->dsts->Empty())) {
+    a->Absorb(vw);
+    return;
+  }
+  if (!isout && Uses(vw) >= 2) {
+    a->Absorb(vw);
+    return;
+  }
+  vw->RemoveIdf(v);
+  v->generator = nullptr;
+  DropVar(l, v);
+  a->Absorb(vw);
+}
+
+// The shared constant of this net with the value of c, or null.
+static Cte* SharedConst(Net* n, Cte* c) {
+  Type* t = c->type;
+  if (!t || IsUndetermined(t)) return nullptr;
+  if (t->ttype == STATIC && t->size > 0) t = t->subtypes[0];
+  if (!t || IsUndetermined(t)) return nullptr;
+  if (c->external || (!c->isset && t->ttype == EXT)) return n->GetExtConst(c);
+  if (!c->isset) return nullptr;
+  switch (t->ttype) {
+    case BOOL: return n->GetBConst(c->bval);
+    case INT: return n->GetIConst(c->ival);
+    case REAL: return n->GetRConst(c->rval);
+    case EXT: return n->GetExtConst(c);
+    case STRUCT: case ARRAY: case STATIC: case LIST: case ALIAS: case PTR: return nullptr;
+  }
+  return nullptr;
+}
+
+static std::vector<Item*> Members(const List* l) {
+  std::vector<Item*> v;
+  for (eList* e = l ? l->first : nullptr; e; e = e->next) v.push_back(static_cast<Item*>(e->pval));
+  return v;
+}
+
+// Inlines call `call` (of a NODE, already flattened) into this net.
+static void InlineCall(Net* self, Call* call) {
+  Net* callee = call->net;
+  // 2. The copy, with its prefixes.
+  Net* C = callee->Copy();
+  if (alias || aliname) C->AssignPrefix("", callee->symbol, call->suffix ? call->suffix : "");
+  // 3.
+  C->Components(self);
+  // 4. A call on a clock: the copy runs on that clock, its constants are
+  // sampled.
+  Var* k = call->clock;
+  if (IsUndetermined(k)) {
+    std::snprintf(errst, sizeof errst, "Undefined clock for call %s in node %s",
+                  GetString(callee->symbol), GetString(self->symbol));
+    KorvalError(639, "Net::Expansion", errst);
+  }
+  if (k) {
+    C->ChangeClock(nullptr, k);
+    for (Item* it : Members(C->consts)) {
+      Cte* c = static_cast<Cte*>(it);
+      Wire* cw = c->generator;
+      if (!cw) continue;
+      Wire** in = NewWireArray(2);
+      Wire** out = NewWireArray(1);
+      Wire* W = new Wire(self);
+      W->clock = nullptr;
+      in[0] = W;
+      in[1] = k->generator;
+      out[0] = cw;
+      Op* when = new Op(self, YWhen, 2, 1, in, out);
+      when->clock = k;
+      int saved = recdel;
+      recdel = 0;
+      cw->RemoveIdf(c);
+      recdel = saved;
+      c->Define(W);
+    }
+  }
+  // 5.
+  if (C->father) Net::RemoveItem(C->father->sons, C);
+  C->father = nullptr;
+  // 6.-8. With the cascade off.
+  int saved = recdel;
+  recdel = 0;
+  {
+    std::vector<Item*> ins = Members(C->inputs);
+    for (size_t i = 0; i < ins.size(); i++)
+      BindFormal(self, C, C->inputs, static_cast<Var*>(ins[i]),
+                 static_cast<int>(i) < call->inarity ? call->inputs[i] : nullptr, false);
+    std::vector<Item*> outs = Members(C->outputs);
+    for (size_t i = 0; i < outs.size(); i++)
+      BindFormal(self, C, C->outputs, static_cast<Var*>(outs[i]),
+                 static_cast<int>(i) < call->outarity ? call->outputs[i] : nullptr, true);
+  }
+  for (int io = 0; io < 2; io++) {
+    Var* mine = io ? self->pseudoout : self->pseudoin;
+    Var* theirs = io ? C->pseudoout : C->pseudoin;
+    if (!theirs || !theirs->generator) continue;
+    Wire* tw = theirs->generator;
+    if (mine && mine->generator) {
+      mine->generator->Absorb(tw);
+      mine->generator->RemoveIdf(theirs);
+    } else if (mine) {
+      mine->generator = tw;
+      tw->RemoveIdf(theirs);
+      tw->idfs->Append(mine);
+    }
+    theirs->generator = nullptr;
+  }
+  recdel = saved;
+  // 9.
+  for (ItemList* l : {C->inputs, C->outputs})
+    for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
+  // 10.
+  if (C->markval > self->markval) self->markval = C->markval;
+  if (C->affmarkval > self->affmarkval) self->affmarkval = C->affmarkval;
+  // 11. Types of the copy become types of this net.
+  for (eList* e = C->types->first; e; e = e->next) {
+    Type* t = static_cast<Type*>(e->pval);
+    t->brother = self->GetLocalType(t);
+  }
+  auto local = [C](Type* t) {
+    return t && !IsUndetermined(t) && t->fnet == C && t->brother ? static_cast<Type*>(t->brother) : t;
+  };
+  for (ItemList* l : {C->outputs, C->inputs, C->locals, C->consts})
+    for (eList* e = l->first; e; e = e->next) {
+      Ident* d = static_cast<Ident*>(e->pval);
+      d->type = local(d->type);
+    }
+  for (Item* t : Members(C->types)) {
+    t->brother = nullptr;
+    t->fnet = nullptr;
+    t->Delete();
+  }
+  C->types->Clear();
+  // 12.
+  for (ItemList* l : {C->locals, C->inputs, C->outputs}) {
+    for (Item* it : Members(l)) {
+      it->fnet = self;
+      self->AppendItem(self->locals, it);
+    }
+    l->Clear();
+  }
+  for (Item* it : Members(C->asserts)) {
+    it->fnet = self;
+    self->AppendItem(self->asserts, it);
+  }
+  C->asserts->Clear();
+  // 13. Constants: the shared ones of this net.
+  for (Item* it : Members(C->consts)) {
+    Cte* c = static_cast<Cte*>(it);
+    Net::RemoveItem(C->consts, c);
+    Cte* s = SharedConst(self, c);
+    if (!s) {
+      c->fnet = self;
+      self->AppendItem(self->consts, c);
+      continue;
+    }
+    if (c->generator && s->generator && c->generator != s->generator) s->generator->Absorb(c->generator);
+    c->fnet = nullptr;
+    c->Delete();
+  }
+  C->consts->Clear();
+  // 14.
+  for (Item* it : Members(C->calls)) {
+    it->fnet = self;
+    self->AppendItem(self->calls, it);
+  }
+  C->calls->Clear();
+  C->Delete();
+  recdel = 0;
+  call->Delete();
+  recdel = saved;
+}
+
+void Net::Expansion() {
+  // The calls are put back into the list through the indexed path, so
+  // that every removal below is O(1).
+  std::vector<Item*> cl = Members(calls);
+  calls->Clear();
+  for (Item* c : cl) AppendItem(calls, c);
+  // The copies bring only calls of nets other than NODE (every callee is
+  // flattened first), so one pass over the list takes the calls of NODE
+  // in the order "first one left" would.
+  for (eList* e = calls->first; e;) {
+    eList* next = e->next;
+    Call* c = static_cast<Call*>(e->pval);
+    if (c->alive && c->net && c->net->ntype == NODE) InlineCall(this, c);
+    e = next;
+  }
+  if (!identity) SuppressUseless();
+}
+
+// Post-order over the call tree: every callee is flattened before the
+// nets that call it.
+void Net::BottomTopExpansion(int) {
+  if (MetaMarked()) return;
+  SetMetaMark();
+  struct Frame {
+    Net* net;
+    eList* next;
+  };
+  std::vector<Frame> stack{{this, calls->first}};
+  while (!stack.empty()) {
+    size_t top = stack.size() - 1;
+    eList* e = stack[top].next;
+    if (e) {
+      stack[top].next = e->next;
+      Net* callee = static_cast<Call*>(e->pval)->net;
+      if (callee && callee->alive && !callee->MetaMarked()) {
+        callee->SetMetaMark();
+        stack.push_back({callee, callee->calls->first});
+      }
+      continue;
+    }
+    Net* n = stack[top].net;
+    stack.pop_back();
+    n->Expansion();
+  }
+}
+
+// ---- Useless locals ------------------------------------------------------------
+
+void Net::SuppressUseless() {
+  int saved = recdel;
+  for (Item* it : Members(locals)) {
+    Var* v = static_cast<Var*>(it);
+    if (!v->alive) continue;
+    Wire* w = v->generator;
+    bool useful = w && (!w->srcs->Empty() || !w->dsts->Empty());
+    if (useful)
+      for (eList* e = w->idfs->first; e && useful; e = e->next) {
+        Item* d = static_cast<Item*>(e->pval);
+        if (d->itype == CTE || (d->itype == VAR && d != v)) useful = false;
+      }
+    if (useful || v->isclock) continue;
+    Wire* p = v->position;
+    if (p && (!p->srcs->Empty() || !p->dsts->Empty())) continue;
+    recdel = 0;
+    RemoveItem(locals, v);
+    v->inlist = 0;
+    v->Delete();
+    if (p && p->alive && p->idfs->Empty()) p->Delete();
+    recdel = saved;
+  }
+}
+
+// ---- Prefixes ------------------------------------------------------------------
+
+// The new prefix of an item of net n: empty in the main node, else the
+// name of symb, suf, two underscores and the old prefix.
+static char* ComposePrefix(Net* n, const char* old, int symb, const char* suf) {
+  std::string p;
+  if (symb && n != mainnet) {
+    p = GetString(symb);
+    p += suf ? suf : "";
+    p += "__";
+    p += old ? old : "";
+  }
+  char* t = static_cast<char*>(MemAlloc(p.size() + 1));
+  std::memcpy(t, p.c_str(), p.size() + 1);
+  return t;
+}
+
+void Var::AssignPrefix(const char*, int symb, const char* suf) {
+  if (Marked(fnet)) return;
+  SetMark(fnet);
+  prefix = ComposePrefix(fnet, prefix, symb, suf);
+}
+
+// The walk of one cone; marks are those of net n.
+static void PrefixCone(Net* n, Wire* root, int symb, const char* suf) {
+  std::vector<Wire*> todo{root};
+  while (!todo.empty()) {
+    Wire* w = todo.back();
+    todo.pop_back();
+    if (!w || w->Marked(n)) continue;
+    w->SetMark(n);
+    for (eList* e = w->srcs->first; e; e = e->next) {
+      Gate* g = static_cast<Gate*>(e->pval);
+      if (g->Marked(n)) continue;
+      g->SetMark(n);
+      bool named = g->IsCall() ||
+                   (g->IsOp() && (static_cast<Op*>(g)->ytype == YPre ||
+                                  static_cast<Op*>(g)->ytype == YCurrent));
+      if (named) g->prefix = ComposePrefix(n, g->prefix, symb, suf);
+      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
+    }
+    for (eList* e = w->idfs->first; e; e = e->next) {
+      Item* d = static_cast<Item*>(e->pval);
+      if (d->itype != VAR || d->Marked(n)) continue;
+      d->SetMark(n);
+      Var* v = static_cast<Var*>(d);
+      v->prefix = ComposePrefix(n, v->prefix, symb, suf);
+    }
+  }
+}
+
+void Wire::AssignPrefix(const char*, int symb, const char* suf) { PrefixCone(fnet, this, symb, suf); }
+
+void Op::AssignPrefix(const char*, int symb, const char* suf) {
+  if (ytype == YPre || ytype == YCurrent) prefix = ComposePrefix(fnet, prefix, symb, suf);
+}
+
+void Call::AssignPrefix(const char*, int symb, const char* suf) {
+  prefix = ComposePrefix(fnet, prefix, symb, suf);
+}
+
+void Net::AssignPrefix(const char*, int symb, const char* suf) {
+  NewMark();
+  for (ItemList* l : {outputs, locals, asserts, inputs}) {
+    Iter ir;
+    Ident* v = nullptr;
+    Begin(l, ir);
+    while (Next(l, ir, v)) PrefixCone(this, v->generator, symb, suf);
+  }
+  if (pseudoout) PrefixCone(this, pseudoout->generator, symb, suf);
+}
+
+// ---- Alias file ------------------------------------------------------------------
+
+void Var::FillAliasFile() {
+  if (!alifile) return;
+  const char* name = GetString(symbol);
+  std::fprintf(alifile, "V%d_%s      %s%s\n", printag, name, prefix ? prefix : "", name);
+}
+
+void Net::FillAliasFile() {
+  for (ItemList* l : {inputs, outputs, locals}) {
+    Iter ir;
+    Var* v = nullptr;
+    Begin(l, ir);
+    while (Next(l, ir, v)) v->FillAliasFile();
+  }
+  if (alifile) std::fflush(alifile);
+}
+
+// Kept for the option -S: the main node is not separated.
+void Net::SeparateMain() {}
+
+// ---- Driver ------------------------------------------------------------------------
+
+void FullExpansion() {
+  // 1.
+  if (!mainnet) KorvalError(19, "FullExpansion", "Impossible to expand this net");
+  {
+    Iter ir;
+    Var* v = nullptr;
+    Begin(mainnet->inputs, ir);
+    while (Next(mainnet->inputs, ir, v))
+      if (v->type && !IsUndetermined(v->type) && v->type->ttype == STATIC)
+        KorvalError(798, "FullExpansion", "Main node has a const input");
+  }
+  // 2.
+  mainnet->TopBottomExpansion();
+  CheckCallGraph(mainnet);
+  // 3.
+  NewMetaMark();
+  if (oldclock)
+    mainnet->ClockInit();
+  else
+    mainnet->NewClockInit();
+  // 4.
+  NewMetaMark();
+  mainnet->AssignPrefix("", 0, "");
+  // 5.
+  if (sep) mainnet->SeparateMain();
+  // 6.
+  NewMetaMark();
+  mainnet->BottomTopExpansion(0);
+  // 7.
+  if (alias) mainnet->FillAliasFile();
+  // 8.
+  mainnet->Prl0ExtendPlacement();
+  // 9.
+  if (verif && !perle0) mainnet->Deadlock();
+  mainnet->PlaceDeadlock();
+  // 10. The locals become outputs (moved, not listed twice).
+  if (nolocal) {
+    for (Item* it : Members(mainnet->locals)) {
+      Net::RemoveItem(mainnet->locals, it);
+      mainnet->AppendItem(mainnet->outputs, it);
+    }
+  }
+  // 11.
+  CleanNets();
+}

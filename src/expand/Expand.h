@@ -9,4 +9,9 @@ void EvalStaticExprInit();
 // -u: removes the logic that no output of the main node uses.
 void OptimizeLogicInit();
 
+// 1 while a net is copied in two halves (instances for static
+// parameters): a wire named by a variable of STATIC type is not copied,
+// the copy of that variable's wire stands for it.
+extern int half;
+
 #endif

@@ -34,6 +34,7 @@ static Fold FoldOf(Item* s) {
     case YExtend: case YSelect: case YPermut: case YDeSelect: return Fold::FirstInput;
     case YStruct: case YEnum: case YPre: case YCurrent: case YArrow: case YPreWhen: case YAbsCoord:
     case YRelCoord: case YInt: case YReel: case YPreCoord: case YDeStruct: case YPipe:
+    case YRightList: case YLeftList:  // left by a call of the wrong arity, refused after the walks
       return Fold::AllInputs;
     case YOnlyOne: case YExactOne: return Fold::Nothing;
     case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE: case YGT:

@@ -206,6 +206,9 @@ static bool EvalStaticCall(Net* n, Call* cl) {
   Net* callee = cl->net;
   if (!callee) return true;
   std::vector<Var*> formals = Formals(callee);
+  // A call that does not match its node's interface is left to the check
+  // of the calls, which names it.
+  if (WrongCall(cl)) return true;
   // 1. The reference input.
   int ref = -1;
   Type* at = nullptr;

@@ -1,6 +1,7 @@
 // Structures and arrays: structure skeletons, and the removal of element-
 // wise application (an operator or a call applied to structured values
 // becomes one operator or call per element).
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -204,6 +205,9 @@ static void ApplyOpPerElement(Net* n, Op* op) {
 static void ApplyCallPerElement(Net* n, Call* cl) {
   Net* callee = cl->net;
   if (!callee) return;
+  // A call that does not match its node's interface is left to the check
+  // of the calls, which names it.
+  if (WrongCall(cl)) return;
   Net* first = callee;
   if (cl->polnets && !cl->polnets->Empty()) {
     Iter ir;

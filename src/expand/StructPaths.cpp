@@ -273,3 +273,15 @@ void StaticSegment(Net* n, Wire* sel, Wire* eqw, int& min, int& max, int& step) 
   min = max = v->ival;
   step = 0;
 }
+
+bool WrongCall(Call* cl) {
+  for (int i = 0; i < cl->inarity; i++) {
+    Wire* a = cl->inputs[i];
+    if (!a) continue;
+    for (eList* e = a->srcs->first; e; e = e->next) {
+      Item* g = static_cast<Item*>(e->pval);
+      if (g->IsOp() && static_cast<Op*>(g)->ytype == YRightList) return true;
+    }
+  }
+  return false;
+}

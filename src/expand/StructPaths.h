@@ -87,4 +87,9 @@ class ElementWalk {
 // equation of eqw.
 void StaticSegment(Net* n, Wire* sel, Wire* eqw, int& min, int& max, int& step);
 
+// A call that does not match its node's interface: an argument made of a
+// list of several values. It is left to the check of the calls, which
+// names it.
+bool WrongCall(Call* cl);
+
 #endif

@@ -125,6 +125,9 @@ static void RemoveStructOp(Op* op) {
 
 // ---- Saving the interface --------------------------------------------------------------
 
+// The copies keep the numbers of their originals: they are in no list and
+// are never printed, and fresh numbers would renumber every generated name
+// of the expanded program.
 void Net::SaveIODecls() {
   if (this != mainnet) return;
   if (!inorig) inorig = new ItemList;
@@ -133,11 +136,11 @@ void Net::SaveIODecls() {
   Item* it = nullptr;
   for (inputs->Begin(ir); inputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    inorig->Append(new Var(this, INPUT, v->symbol, NetCounter++, v->clock, v->pragma, v->type));
+    inorig->Append(new Var(this, INPUT, v->symbol, v->printag, v->clock, v->pragma, v->type));
   }
   for (outputs->Begin(ir); outputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    outorig->Append(new Var(this, OUTPUT, v->symbol, NetCounter++, v->clock, v->pragma, v->type));
+    outorig->Append(new Var(this, OUTPUT, v->symbol, v->printag, v->clock, v->pragma, v->type));
   }
 }
 
@@ -434,6 +437,7 @@ void Op::DeStructUnroll(Wire* w) {
 // The structured connections of a call: the outputs, then (once) the inputs.
 static void CallUnroll(Call* cl, Wire* w) {
   Net* n = cl->fnet;
+  if (WrongCall(cl)) return;
   bool keep = ximu && cl->net && (cl->net->ntype == FUNC || cl->net->ntype == EXTBLOC);
   long sw = SizeOf(w);
   if (sw > 1 && w->split) {

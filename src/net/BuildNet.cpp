@@ -297,6 +297,46 @@ void Net::DetectUndefinedConst() {
     if (!c->defined) KorvalErrorS(982, "Net::DetectUndefinedConst", "constant not declared", c->symbol, symbol);
 }
 
+// 1 when a size of the type depends on a constant without value (an
+// external constant).
+static bool WaitsForExternal(Type* t) {
+  if (IsUndetermined(t)) {
+    // A synonym of such a type no longer shows its size: any external
+    // constant of the program may be the one it waits for.
+    for (eList* e = rootnet->consts->first; e; e = e->next) {
+      Cte* c = static_cast<Cte*>(e->pval);
+      if (!c->isset && !c->def) return true;
+    }
+    return false;
+  }
+  std::vector<Type*> types{t};
+  std::vector<Wire*> wires;
+  std::unordered_set<const void*> seen;
+  while (!types.empty() || !wires.empty()) {
+    if (!types.empty()) {
+      Type* x = types.back();
+      types.pop_back();
+      if (!x || IsUndetermined(x) || !seen.insert(x).second) continue;
+      for (int i = 0; i < x->size; i++) types.push_back(x->subtypes[i]);
+      if (x->ttype == ARRAY && x->wsize) wires.push_back(x->wsize);
+      continue;
+    }
+    Wire* w = wires.back();
+    wires.pop_back();
+    if (!w || !seen.insert(w).second) continue;
+    Iter ir;
+    Cte* c = nullptr;
+    w->IdfBegin(ir);
+    while (w->CteIdf(ir, c))
+      if (!c->isset && !c->def) return true;
+    Gate* g = nullptr;
+    w->SrcBegin(ir);
+    while (w->GateSrc(ir, g))
+      for (int i = 0; i < g->inarity; i++) wires.push_back(g->inputs[i]);
+  }
+  return false;
+}
+
 void Net::SuppressAliasedTypeInit() {
   // 1. Resolve the placeholders inside the types; in the root, in the
   //    order of their definitions.
@@ -316,8 +356,17 @@ void Net::SuppressAliasedTypeInit() {
   }
   // 2. Variables and constants declared with a type name.
   auto resolve = [this](Ident* id) {
-    if (id->type && !IsUndetermined(id->type) && id->type->ttype == ALIAS)
-      id->type = GetLocalType(NamedType(this, id->type->rsymbol, "Net::SuppressAliasedTypeInit"));
+    if (id->type && !IsUndetermined(id->type) && id->type->ttype == ALIAS) {
+      int name = id->type->rsymbol;
+      id->type = GetLocalType(NamedType(this, name, "Net::SuppressAliasedTypeInit"));
+      // A named array type whose size can never have a value (one that
+      // waits for an external constant stays unknown).
+      if (IsUndetermined(id->type) && !WaitsForExternal(NamedType(this, name, "Net::SuppressAliasedTypeInit")))
+        KorvalError(899, "Net::SuppressAliasedTypeInit",
+                    StrPrintf("Array size not static : type %s of %s in node %s", GetString(name),
+                              GetString(id->symbol), GetString(symbol))
+                        .c_str());
+    }
   };
   for (ItemList* l : {inputs, outputs, locals, consts})
     for (Item* it : Snapshot(l)) resolve(static_cast<Ident*>(it));
@@ -576,7 +625,20 @@ static Wire* BuildIdentExp(Net* n, int s, int place) {
       // its own copy of the value expression.
       Type* lt = n->GetLocalType(g->type);
       if (g->def) {
+        // A constant whose definition uses itself, met while it is copied
+        // (before the root's constants are sorted): the loop is listed.
+        static std::vector<Cte*> copying;
+        for (size_t i = 0; i < copying.size(); i++)
+          if (copying[i] == g) {
+            std::string text = "\nLoop :\n";
+            for (size_t j = i; j < copying.size(); j++) text += StrPrintf("%s --> ", GetString(copying[j]->symbol));
+            text += StrPrintf("%s --> ", GetString(g->symbol));
+            ErrPrintf("%s", text.c_str());
+            KorvalError(375, "Net::DoWireSort", "Loop in const definitions");
+          }
+        copying.push_back(g);
         Wire* w = n->BuildExp(g->def, place);
+        copying.pop_back();
         Cte* c = n->PutConst(s, nullptr, lt, g->def);
         if (g->external) c->external = 1;
         w->Absorb(c->generator);

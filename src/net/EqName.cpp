@@ -95,6 +95,16 @@ const char* Wire::WhichEq() {
       break;
     }
     if (found) break;
+    // The size of a named array type.
+    Item* it = nullptr;
+    w->IdfBegin(ir);
+    while (w->idfs->Next(ir, it))
+      if (it->IsType() && static_cast<Type*>(it)->symbol) {
+        name = GetString(static_cast<Type*>(it)->symbol);
+        found = true;
+        break;
+      }
+    if (found) break;
     Op* o = nullptr;
     w->DstBegin(ir);
     if (w->OpDst(ir, o)) {

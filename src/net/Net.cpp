@@ -339,6 +339,10 @@ static Item* FirstMember(Net* n, ListKind k, Map ListIndex::*which, Key key, Val
   return nullptr;
 }
 
+void Net::AppendItem(List* l, Item* it) { AppendListed(this, l, it); }
+
+void Net::RemoveItem(List* l, Item* it) { RemoveListed(l, it); }
+
 void Net::IndexItem(Item* it) {
   if (!it || !alive) return;
   ListKind k = KindOf(this, it->listof);

@@ -163,6 +163,8 @@ class Type : public Item {
   void EvalBounds();
   // 1 when the type belongs to the root net.
   int Global();
+  // ---- Expansion ----
+  Type* Copy(Net* nt, Net* ntc);
 };
 
 // ---- Identifiers ----------------------------------------------------------
@@ -212,6 +214,17 @@ class Var : public Ident {
   void Unroll();
   // A structured variable of one scalar takes its element's name and type.
   void GetRidOfOneElArray();
+  // ---- Definition checks of -v (src/check/Verif*.cpp) ----
+  // An output or local is defined exactly once (as a whole or element by
+  // element); an input is not defined; a position is defined at most once.
+  void DefinedOnce();
+  void NotDefined();
+  // ---- Expansion ----
+  Var* Copy(Net* nt, Net* ntc);
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  void FillAliasFile();
+  void Prl0ExtendPlacement();
+  void PlaceDefinedOnce();
 };
 
 class Cte : public Ident {
@@ -235,6 +248,8 @@ class Cte : public Ident {
   // Lustre value and dump line (PrintNet.cpp).
   void LuxPrint();
   void DataPrint(Net* n);
+  // ---- Expansion ----
+  Cte* Copy(Net* nt, Net* ntc);
 };
 
 class Assert : public Ident {
@@ -248,6 +263,8 @@ class Assert : public Ident {
   // Lustre assertion and dump line (PrintNet.cpp).
   void LuxPrint(int& first);
   void DataPrint(Net* n);
+  // ---- Expansion ----
+  Assert* Copy(Net* nt, Net* ntc);
 };
 
 // ---- Gates ---------------------------------------------------------------
@@ -278,6 +295,8 @@ class Gate : public Item {
   void ExpandOutput(Wire* w, Wire** wires, int n);
   // The dead-gate test: 1 when nothing needs what the gate produces.
   int Flagada();
+  // ---- Expansion ----
+  void Components(Net* pal, Net* neo);
 
  protected:
   void GateTeardown();
@@ -312,6 +331,11 @@ class Op : public Gate {
   void StructUnroll();
   // w: the output being unrolled; the operator goes with its last output.
   void DeStructUnroll(Wire* w);
+  // ---- Expansion and clock calculus ----
+  Op* Copy(Net* nt, Net* ntc);
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  Var* NewClock();
+  Var* Clock(int& clocking);
 };
 
 class Call : public Gate {
@@ -331,6 +355,11 @@ class Call : public Gate {
   // Lustre expression and dump (PrintNet.cpp).
   void LuxPrint();
   void FullDataPrint(Net* n);
+  // ---- Expansion and clock calculus ----
+  Call* Copy(Net* nt, Net* ntc);
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  Var* NewClock();
+  Var* Clock(int& clocking);
 };
 
 // ---- Net -----------------------------------------------------------------
@@ -579,6 +608,66 @@ class Net : public Item {
   // (the assertions), registered with the look-ups (Net.cpp).
   void AppendVar(Var* v);
   void AppendAssert(Assert* a);
+
+  // ---- Static conditionals and static parameters (expand/Static.cpp) ----
+  // Every `with` chooses its operand.
+  void SuppressWithInit();
+  void SuppressWith(Wire* w);
+  // Every call passing static values gets an instance of its node made
+  // for them; the static inputs leave the call.
+  void EvalStaticInputs();
+  // ---- C generator (Simul.cpp) ----
+  // -s: a stand-alone simulator of this net; -c: one C function computing
+  // one reaction of it. Both write to `outfile`.
+  void Simul();
+  void CCode();
+  // ---- Checks of -v (src/check/Verif*.cpp, src/check/Deadlock.cpp) ----
+  // Types and checks the whole net (types, bounds, calls).
+  void TypeCheckingInit();
+  // Reconnects the integer constants 0 and 1 used as booleans to false and
+  // true, and retypes the wires on the way.
+  void IntToBool();
+  // Single definitions of the outputs and locals, none of the inputs.
+  void DefinedOnce();
+  // Causality of the values / of the placement positions: a loop is
+  // printed as a chain of variables and ends the run (error 636).
+  void Deadlock();
+  void PlaceDeadlock();
+  [[noreturn]] void DeadlockNotify(TSort* sort);
+  // ---- Expansion and inlining (src/expand) ----
+  // Lists of items moved from one net to another: the item is put at the
+  // end of l (a list of this net) and removed from l in O(1), with the
+  // look-up indexes kept up to date (Net.cpp).
+  void AppendItem(List* l, Item* it);
+  static void RemoveItem(List* l, Item* it);
+  void TopBottomExpansion();
+  void TopBottomExpansion1();
+  void TopBottomExpansion2();
+  void TopBottomExpansion3();
+  void TopBottomExpansion4();
+  void BottomTopExpansion(int pos);
+  void Expansion();
+  Net* Copy();
+  Net* CopyFirstHalf();
+  void CopySecondHalf(Net* ntc);
+  void CopyInputs(Net* ntc);
+  void CopyOutputs(Net* ntc);
+  void CopyLocals(Net* ntc);
+  void CopyAsserts(Net* ntc);
+  void Components(Net* nt);
+  void SuppressUseless();
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  void FillAliasFile();
+  void SeparateMain();
+  // ---- Clock calculus (src/check/NewClock.cpp, Clock.cpp) ----
+  void NewClockInit();
+  void NewClock();
+  void ClockInit();
+  void Clock();
+  void ChangeClock(Var* old, Var* nw);
+  void ResetClock(Var* nw);
+  // ---- Completion of placements (src/expand/Placement.cpp) ----
+  void Prl0ExtendPlacement();
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -653,6 +742,11 @@ class Wire : public ArenaObject {
   // text stays valid until the next call.
   const char* WhichEq();
 
+  // ---- Causality walk of -v (src/check/Deadlock.cpp) ----
+  // Records in sort the dependencies of svr (null at a root) on the
+  // variables and calls this wire's value depends on, without a pre between.
+  void Deadlock(TSort* sort, Item* svr);
+
   // Lustre expression, left sides and dump (PrintNet.cpp).
   void LuxPrint();
   void LuxPrintLeft();
@@ -662,6 +756,14 @@ class Wire : public ArenaObject {
   // ---- Unrolling of structured values (expand/Unroll.cpp) ----
   // Unrolls the cone that defines the wire (first: 1 for a root).
   void Unroll(int first);
+  // ---- Expansion and clock calculus ----
+  Wire* Copy(Net* nt, Net* ntc);
+  void Components(Net* pal, Net* neo);
+  void AssignPrefix(const char* pref, int symb, const char* suf);
+  Var* NewClock(int ignore);
+  Var* Clock(int& clocking);
+  void ChangeClock(Var* old, Var* nw);
+  void ResetClock(Var* nw);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------

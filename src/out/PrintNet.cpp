@@ -838,17 +838,13 @@ void Net::LuxPrint() {
 
 // Identities in dumps: the creation number of an item or wire, 0 for none,
 // all ones for the undetermined marker. List cells get numbers of the same
-// sequence the first time a dump shows them.
-static unsigned long DumpId(const Item* it) {
+// sequence the first time a dump shows them. The marker is tested before
+// the pointer is used as an object of its class.
+template <class T>
+static unsigned long DumpId(const T* it) {
   if (!it) return 0;
   if (IsUndetermined(it)) return ~0UL;
   return static_cast<unsigned long>(it->serial);
-}
-
-static unsigned long DumpId(const Wire* w) {
-  if (!w) return 0;
-  if (IsUndetermined(w)) return ~0UL;
-  return static_cast<unsigned long>(w->serial);
 }
 
 static unsigned long DumpId(const eList* cell) {

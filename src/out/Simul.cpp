@@ -1,6 +1,1685 @@
-// Not built yet: ends the run with a clear error when its option is given.
+// The C generator: a stand-alone simulator of the main node (option -s)
+// or one C function computing one reaction of it (option -c).
+//
+// Needs: the main net expanded, typed and clocked (-e); a net that still
+// calls a NODE or has clocks is refused without -e. Guarantees: valid C
+// (C89 to C23) that computes, each cycle, every value after the values it
+// reads, updates every memory at the end of the cycle from the value its
+// operand has in this cycle, and whose size is linear in the net's size.
+//
+//   x = a -> pre (x + 1)   ==>   x = Tst(true_init, a, V12_pre);
+//                                ... V12_pre = (x + 1); ... true_init = false;
+//
+// Phases of both entry points:
+//   1. numbering: memories and call arguments get their numbers, the
+//      first-instant flags are noted (post-order from the roots);
+//   2. planning: the memories in their update order, the shared wires
+//      without name that go into temporaries, the updates that must go
+//      through a temporary because they read a memory already updated;
+//   3. the text: declarations, then the statements of the reaction in
+//      dependency order (an explicit stack, no recursion per equation),
+//      then the memory updates and the first-instant flags.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "AbstractTree_Type.h"
+#include "DataDir.h"
+#include "MEMORY.h"
+#include "Net_ExtVar.h"
+#include "Options.h"
 #include "Tool_ExtVar.h"
 #include "Writers.h"
+#include "symbols.h"
 
-void CCode() { KorvalError(0, "CCode", "not available in this version of korval"); }
-void Simul() { KorvalError(0, "Simul", "not available in this version of korval"); }
+// The C operator of each operator code (empty where there is none).
+static const char* const COPS[78] = {
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",  // 0-19
+    "", "", "", "", "", "", "", "", "#", "", "", "", "", "", "", "if", "!", "^", "|", "&",  // 20-39
+    "==", "!=", "<", "<=", ">", ">=", "-", "*", "/", "%", "+", "-", "", "", "", "", "", "",
+    "", "",  // 40-59
+    "", "", "", "", "/", "with", "", "|", "**", "", "", "", "length", "", "", "", "??",
+    "!!"  // 60-77
+};
+
+// Set when some -> runs on the base clock: the simulator then keeps the
+// first-instant flag true_init.
+int true_init = 0;
+
+namespace {
+
+// Names that a Lustre variable must not take in the C text: C keywords,
+// the macros and routines of the support files, the globals of the
+// generated file and names of the standard headers it includes.
+const char* const kReservedNames[] = {
+    // C keywords, C89 to C23.
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
+    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
+    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef",
+    "union", "unsigned", "void", "volatile", "while", "alignas", "alignof", "bool", "constexpr",
+    "false", "nullptr", "static_assert", "thread_local", "true", "typeof", "typeof_unqual",
+    "asm", "fortran",
+    // Macros of the support files.
+    "real", "then", "andt", "orel", "not", "Tst", "Power", "Length", "KorvalPower",
+    "KORVAL_INLINE",
+    // Globals and routines of the simulator.
+    "chrono", "plus", "noecho", "cycle", "infile", "outfile", "tio", "tios", "finish", "INPUTS",
+    "INSIZES", "inputs", "OUTPUTS", "OUTSIZES", "outputs", "valid", "true_init", "LuxPgm", "main",
+    "FindOptions", "ChangeTTY", "RestoreTTY", "BeginSimul", "EndSimul", "BeginOfCycle",
+    "MiddleOfCycle", "EndOfCycle", "PreRead", "PostRead", "PreWrite", "PostWrite", "NoValue",
+    "Read_bool", "Read_int", "Read_real", "Write_bool", "Write_int", "Write_real",
+    // Names of the standard headers the generated file includes.
+    "FILE", "EOF", "NULL", "stdin", "stdout", "stderr", "errno", "printf", "fprintf", "sprintf",
+    "snprintf", "scanf", "fscanf", "sscanf", "puts", "fputs", "putc", "fputc", "putchar", "getc",
+    "fgetc", "getchar", "gets", "fgets", "ungetc", "fopen", "fclose", "fflush", "fread", "fwrite",
+    "fseek", "ftell", "rewind", "remove", "rename", "tmpfile", "perror", "setbuf", "setvbuf",
+    "fileno", "feof", "ferror", "clearerr", "exit", "abort", "atexit", "malloc", "calloc",
+    "realloc", "free", "abs", "labs", "div", "ldiv", "atoi", "atol", "atof", "strtol", "strtoul",
+    "strtod", "rand", "srand", "system", "getenv", "qsort", "bsearch", "strlen", "strcmp",
+    "strncmp", "strcpy", "strncpy", "strcat", "strncat", "strchr", "strrchr", "strstr", "strtok",
+    "memcpy", "memmove", "memset", "memcmp", "memchr", "strerror", "index", "rindex",
+    "isalpha", "isdigit", "isalnum", "isspace", "isupper", "islower", "isprint", "ispunct",
+    "iscntrl", "isxdigit", "isgraph", "toupper", "tolower", "open", "creat", "fcntl", "read",
+    "write", "close", "isatty", "tcgetattr", "tcsetattr", "signal", "raise", "kill", "alarm",
+    "pause", "sleep", "pipe", "fork", "dup", "dup2", "lseek", "unlink", "access", "time",
+    "INT_MAX", "INT_MIN", "ECHO", "TCSANOW", "tcflag_t", "termios", "stat", "environ",
+    "assert", "optarg", "optind", "opterr", "optopt", "getopt", "select", "link", "sync",
+    "nice", "chdir", "getpid", "wait", "truncate", "random", "bool_t"};
+
+// The type of the C value of a wire: its kind, and the type itself for an
+// external type (or for a structured one).
+struct CKind {
+  TType kind = INT;
+  Type* type = nullptr;
+};
+
+// One STATIC level removed.
+Type* Unstatic(Type* t) {
+  if (t && !IsUndetermined(t) && t->ttype == STATIC && t->size > 0) return t->subtypes[0];
+  return t;
+}
+
+bool IsClockVar(Var* c) { return c && !IsUndetermined(c); }
+
+class CGen {
+ public:
+  CGen(Net* n, bool function) : n_(n), function_(function) {}
+  void Simul();
+  void CCode();
+
+ private:
+  Net* n_;
+  bool function_;  // -c: outputs are reached through pointers
+  std::unordered_map<Var*, std::string> names_;
+  std::unordered_set<std::string> used_;
+  std::unordered_map<Wire*, CKind> kinds_;
+  std::unordered_map<Wire*, int> temps_;      // shared wires without name
+  std::unordered_map<Op*, int> hoisted_;      // memory updates through a temporary
+  std::unordered_set<Item*> done_;            // calls, currents, assertions written
+  std::unordered_set<Var*> coded_;            // variables defined
+  std::vector<Op*> mems_;                     // pre and current, update order
+  std::vector<Wire*> pool_;                   // dependencies of the walk
+  std::string line_;
+
+  // ---- names ----
+  void ReserveNames();
+  const std::string& Name(Var* v);
+  std::string PlainName(Var* v);
+  std::string Expr(Var* v);
+  std::string InitFlag(Var* c) { return PlainName(c) + "_init"; }
+  bool IsPseudo(Var* v) const { return v == n_->pseudoin || v == n_->pseudoout; }
+  Var* FirstVar(Wire* w);
+  Var* InputVar(Wire* w);
+  Cte* ConstOf(Wire* w);
+  Gate* FirstSource(Wire* w);
+  int Readers(Wire* w);
+
+  // ---- types ----
+  CKind Kind(Wire* w);
+  static CKind KindOf(Type* t);
+  static const char* CTypeName(const CKind& k);
+  static const char* InitValue(const CKind& k);
+
+  // ---- phases ----
+  void Refuse(const char* where);
+  void Numbering();
+  void Plan();
+  bool IsLeaf(Wire* w);
+
+  // ---- expressions ----
+  void CPrintExp(Wire* w, std::string& s);
+  void OpCPrintExp(Op* op, Wire* w, std::string& s);
+  void CPrintConst(Cte* c, std::string& s);
+  void CPrintDeStructEl(Op* op, Wire* w, std::string& s);
+
+  // ---- statements ----
+  void OpenClockTest(Var* c);
+  void CloseClockTest(Var* c);
+  void CPrint(Wire* root);
+  void CPrintCall(Call* call);
+  void EmitWire(Wire* w);
+  void CPrintAff(Wire* w);
+  void Identity(Wire* w, Var* first);
+  void AssertCheck(const std::string& exp, Var* clock);
+  void CallCPrintAff(Call* call);
+  void CurrentCPrintAff(Op* op);
+  void OpenSurTest(Wire* w, std::string& cond, int& count);
+  void CPrintPreAff();
+  void CPrintInitAff();
+
+  // ---- sections ----
+  void CPrintHeader();
+  void CPrintGlobals();
+  void CPrintInterfaceFunctions();
+  void CPrintExternDecls();
+  void CPrintDecls();
+  std::string CPrintCallDecl(const std::string& name, Type* t);
+  void CPrintReaction();
+  void CPrintLuxPgm();
+  void CPrintMain();
+  void CCodeHeader();
+  void CPrintBody();
+  bool HasExtTypes();
+  void AffNoWrap(const std::string& s);
+};
+
+// ---- Names -----------------------------------------------------------------
+
+// The variable's name as the other formats write it, made a C identifier:
+// characters other than letters, digits and "_" become "_", and a name
+// that is reserved or taken is followed by "_" until it is free.
+std::string CGen::PlainName(Var* v) {
+  auto it = names_.find(v);
+  if (it != names_.end()) return it->second;
+  int saved = ccode;
+  ccode = 0;
+  std::string s = v->GlobalName();
+  ccode = saved;
+  for (char& c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
+  // Names starting with "korval_" belong to the support routines.
+  if (s.compare(0, 7, "korval_") == 0) s = "L" + s;
+  while (used_.count(s)) s += "_";
+  used_.insert(s);
+  names_.emplace(v, s);
+  return s;
+}
+
+// Every name of the net is given out in a fixed order (inputs, outputs,
+// locals) so that a renamed variable cannot take the name of a later one.
+void CGen::ReserveNames() {
+  for (const char* r : kReservedNames) used_.insert(r);
+  // Generated names: memories, call arguments and temporaries are "V<n>_"
+  // followed by pre, current, call or tmp; a Lustre variable cannot be
+  // called pre or current, and the numbers of local names (their print
+  // tags) come from the same counter, so only the plain names of inputs
+  // and outputs could collide: those are checked through `used_`.
+  for (ItemList* l : {n_->inputs, n_->outputs, n_->locals}) {
+    Iter ir;
+    Var* v = nullptr;
+    l->Begin(ir);
+    while (l->Next(ir, v)) PlainName(v);
+  }
+}
+
+// The name of the variable in an expression: with -c an output is reached
+// through its pointer.
+std::string CGen::Expr(Var* v) {
+  if (function_ && v->mode == OUTPUT) return "(*" + PlainName(v) + ")";
+  return PlainName(v);
+}
+
+const std::string& CGen::Name(Var* v) {
+  PlainName(v);
+  return names_[v];
+}
+
+Var* CGen::FirstVar(Wire* w) {
+  Iter ir;
+  Var* v = nullptr;
+  w->IdfBegin(ir);
+  while (w->VarIdf(ir, v))
+    if (!IsPseudo(v)) return v;
+  return nullptr;
+}
+
+Var* CGen::InputVar(Wire* w) {
+  Iter ir;
+  Var* v = nullptr;
+  w->IdfBegin(ir);
+  while (w->InputIdf(ir, v))
+    if (!IsPseudo(v) && v->IsVar()) return v;
+  return nullptr;
+}
+
+Cte* CGen::ConstOf(Wire* w) {
+  Iter ir;
+  Cte* c = nullptr;
+  w->IdfBegin(ir);
+  return w->CteIdf(ir, c) ? c : nullptr;
+}
+
+Gate* CGen::FirstSource(Wire* w) {
+  Iter ir;
+  Gate* g = nullptr;
+  w->SrcBegin(ir);
+  return w->GateSrc(ir, g) ? g : nullptr;
+}
+
+// The number of gate inputs and assertions that read the wire.
+int CGen::Readers(Wire* w) {
+  int k = 0;
+  Iter ir;
+  Item* it = nullptr;
+  w->DstBegin(ir);
+  while (w->dsts->Next(ir, it) && k < 2) k++;
+  Assert* a = nullptr;
+  w->IdfBegin(ir);
+  while (k < 2 && w->AssertIdf(ir, a)) k++;
+  return k;
+}
+
+// ---- Types -----------------------------------------------------------------
+
+CKind CGen::KindOf(Type* t) {
+  CKind k;
+  t = Unstatic(t);
+  if (!t || IsUndetermined(t)) return k;
+  while (t->ttype == PTR && t->size > 0) t = Unstatic(t->subtypes[0]);
+  k.kind = t->ttype;
+  k.type = t;
+  return k;
+}
+
+const char* CGen::CTypeName(const CKind& k) {
+  switch (k.kind) {
+    case BOOL: return "bool";
+    case INT: return "int";
+    case REAL: return "double";
+    case EXT: return GetString(k.type->symbol);
+    default: return "int";
+  }
+}
+
+const char* CGen::InitValue(const CKind& k) {
+  switch (k.kind) {
+    case BOOL: return " = false";
+    case INT: return " = 0";
+    case REAL: return " = 0.0";
+    default: return "";
+  }
+}
+
+// The C type of a wire: the type computed by the type pass when there is
+// one, else the declared type of a name, else from the operator.
+CKind CGen::Kind(Wire* w) {
+  auto it = kinds_.find(w);
+  if (it != kinds_.end()) return it->second;
+  CKind k;
+  if (w->type && !IsUndetermined(w->type)) {
+    k = KindOf(w->type);
+  } else if (Var* v = FirstVar(w); v && v->type) {
+    k = KindOf(v->type);
+  } else if (Cte* c = ConstOf(w); c && c->type) {
+    k = KindOf(c->type);
+  } else if (Gate* g = FirstSource(w)) {
+    if (g->IsCall()) {
+      Call* call = static_cast<Call*>(g);
+      int j = 0;
+      while (j < call->outarity && call->outputs[j] != w) j++;
+      Iter ir;
+      Var* out = nullptr;
+      int i = 0;
+      call->net->outputs->Begin(ir);
+      while (call->net->outputs->Next(ir, out) && i < j) i++;
+      if (out) k = KindOf(out->type);
+    } else {
+      Op* op = static_cast<Op*>(g);
+      switch (op->ytype) {
+        case YNot: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT:
+        case YLTE: case YGT: case YGTE: case YImp: case YOnlyOne: case YExactOne:
+          k.kind = BOOL;
+          break;
+        case YInt: k.kind = INT; break;
+        case YReel: k.kind = REAL; break;
+        case YCond: case YWith:
+          if (op->inarity > 1) k = Kind(op->inputs[1]);
+          break;
+        default:
+          if (op->inarity > 0 && op->inputs[0]) k = Kind(op->inputs[0]);
+      }
+    }
+  }
+  kinds_.emplace(w, k);
+  return k;
+}
+
+// ---- Phase 1: numbering ----------------------------------------------------
+
+// Without -e, the generator takes only a node that calls no NODE and has
+// no clocks: the text would otherwise call functions that do not exist or
+// ignore the clocks.
+void CGen::Refuse(const char* where) {
+  if (expand) return;
+  bool bad = false;
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (!bad && n_->calls->Next(ir, call))
+    if (call->net && (call->net->ntype == NODE || call->net->ntype == BLOC)) bad = true;
+  for (ItemList* l : {n_->inputs, n_->outputs, n_->locals}) {
+    Var* v = nullptr;
+    l->Begin(ir);
+    while (!bad && l->Next(ir, v))
+      if (IsClockVar(v->clock)) bad = true;
+  }
+  if (!bad) {
+    // when and current put values on other clocks even without declared
+    // clocked variables.
+    std::vector<Wire*> stack;
+    std::unordered_set<Wire*> seen;
+    auto root = [&](Var* v) {
+      if (v && v->generator && seen.insert(v->generator).second) stack.push_back(v->generator);
+    };
+    for (ItemList* l : {n_->outputs, n_->locals, n_->asserts}) {
+      Ident* v = nullptr;
+      l->Begin(ir);
+      while (l->Next(ir, v))
+        if (v->generator && seen.insert(v->generator).second) stack.push_back(v->generator);
+    }
+    root(n_->pseudoout);
+    while (!bad && !stack.empty()) {
+      Wire* w = stack.back();
+      stack.pop_back();
+      Iter is;
+      Gate* g = nullptr;
+      w->SrcBegin(is);
+      while (w->GateSrc(is, g)) {
+        if (g->IsOp() && (static_cast<Op*>(g)->ytype == YWhen ||
+                          static_cast<Op*>(g)->ytype == YCurrent))
+          bad = true;
+        for (int i = 0; i < g->inarity; i++)
+          if (g->inputs[i] && seen.insert(g->inputs[i]).second) stack.push_back(g->inputs[i]);
+      }
+    }
+  }
+  if (bad) {
+    std::snprintf(errst, sizeof errst,
+                  "node %s calls nodes or has clocks: expand it with -e first",
+                  GetString(n_->symbol));
+    KorvalError(290, where, errst);
+  }
+}
+
+// Post-order over the cone of every root: memories and call arguments get
+// their numbers, and the clocks of -> get their first-instant flags.
+void CGen::Numbering() {
+  n_->NewMark();
+  struct Frame {
+    Gate* g;
+    int i;
+  };
+  std::vector<Frame> stack;
+  auto push_sources = [&](Wire* w) {
+    if (!w || w->Marked(n_)) return;
+    w->SetMark(n_);
+    std::vector<Gate*> gs;
+    Iter ir;
+    Gate* g = nullptr;
+    w->SrcBegin(ir);
+    while (w->GateSrc(ir, g)) gs.push_back(g);
+    for (size_t k = gs.size(); k-- > 0;) stack.push_back({gs[k], 0});
+  };
+  auto visit = [&](Wire* root) {
+    push_sources(root);
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      if (f.i < f.g->inarity) {
+        Wire* w = f.g->inputs[f.i++];
+        push_sources(w);
+        continue;
+      }
+      Gate* g = f.g;
+      stack.pop_back();
+      if (g->IsCall()) {
+        Call* call = static_cast<Call*>(g);
+        if (!call->icname) {
+          call->icname = static_cast<int*>(MemAlloc(sizeof(int) * (call->inarity + 1)));
+          for (int i = 0; i < call->inarity; i++) call->icname[i] = NetCounter++;
+        }
+        if (!call->ocname) {
+          call->ocname = static_cast<int*>(MemAlloc(sizeof(int) * (call->outarity + 1)));
+          for (int i = 0; i < call->outarity; i++) call->ocname[i] = NetCounter++;
+        }
+        continue;
+      }
+      Op* op = static_cast<Op*>(g);
+      if ((op->ytype == YPre || op->ytype == YCurrent) && !op->cname) {
+        op->cname = static_cast<int*>(MemAlloc(sizeof(int)));
+        op->cname[0] = NetCounter++;
+      } else if (op->ytype == YArrow) {
+        if (IsClockVar(op->clock))
+          op->clock->init = 1;
+        else
+          true_init = 1;
+      }
+    }
+  };
+  auto roots = [&](ItemList* l) {
+    Iter ir;
+    Ident* v = nullptr;
+    l->Begin(ir);
+    while (l->Next(ir, v)) visit(v->generator);
+  };
+  roots(n_->outputs);
+  if (n_->pseudoout) visit(n_->pseudoout->generator);
+  roots(n_->inputs);
+  if (n_->pseudoin) visit(n_->pseudoin->generator);
+  roots(n_->locals);
+  roots(n_->asserts);
+  // Calls whose results nothing reads still run.
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call))
+    for (int i = 0; i < call->outarity; i++) visit(call->outputs[i]);
+}
+
+// ---- Phase 2: planning -----------------------------------------------------
+
+// A wire whose value the expressions read by a name: a variable, a
+// constant, a temporary, a memory or a call argument.
+bool CGen::IsLeaf(Wire* w) {
+  if (FirstVar(w) || ConstOf(w) || temps_.count(w)) return true;
+  Gate* g = FirstSource(w);
+  if (!g || g->IsCall()) return true;
+  int y = static_cast<Op*>(g)->ytype;
+  return y == YPre || y == YCurrent;
+}
+
+void CGen::Plan() {
+  // Memories in update order: pre-order from the roots, so that a memory
+  // that reads another memory's old value comes before that memory. The
+  // same walk finds the shared wires without name (temporaries).
+  n_->NewAffMark();
+  std::vector<Wire*> stack;
+  auto root = [&](Wire* w) {
+    if (!w) return;
+    stack.push_back(w);
+    while (!stack.empty()) {
+      Wire* x = stack.back();
+      stack.pop_back();
+      if (x->AffMarked(n_)) continue;
+      x->SetAffMark(n_);
+      std::vector<Gate*> gs;
+      Iter ir;
+      Gate* g = nullptr;
+      x->SrcBegin(ir);
+      while (x->GateSrc(ir, g)) gs.push_back(g);
+      if (!gs.empty() && gs[0]->IsOp() && !FirstVar(x) && !ConstOf(x) && Readers(x) > 1) {
+        int y = static_cast<Op*>(gs[0])->ytype;
+        if (y != YPre && y != YCurrent && y != YDeStruct) temps_.emplace(x, NetCounter++);
+      }
+      // Pushed in reverse so that the first source and its first input
+      // are taken first.
+      std::vector<Wire*> next;
+      for (Gate* s : gs) {
+        if (s->IsOp()) {
+          Op* op = static_cast<Op*>(s);
+          if ((op->ytype == YPre || op->ytype == YCurrent) && !done_.count(op)) {
+            done_.insert(op);
+            mems_.push_back(op);
+          }
+        }
+        for (int i = 0; i < s->inarity; i++)
+          if (s->inputs[i]) next.push_back(s->inputs[i]);
+      }
+      for (size_t k = next.size(); k-- > 0;)
+        if (!next[k]->AffMarked(n_)) stack.push_back(next[k]);
+    }
+  };
+  auto roots = [&](ItemList* l) {
+    Iter ir;
+    Ident* v = nullptr;
+    l->Begin(ir);
+    while (l->Next(ir, v)) root(v->generator);
+  };
+  roots(n_->outputs);
+  if (n_->pseudoout) root(n_->pseudoout->generator);
+  roots(n_->locals);
+  roots(n_->asserts);
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call))
+    for (int i = 0; i < call->inarity; i++) root(call->inputs[i]);
+  done_.clear();
+
+  // An update that reads (in its inline expression) a memory updated
+  // before it in that order goes through a temporary computed before any
+  // update.
+  std::unordered_map<Op*, size_t> order;
+  for (size_t i = 0; i < mems_.size(); i++)
+    if (mems_[i]->ytype == YPre) order.emplace(mems_[i], i);
+  for (size_t i = 0; i < mems_.size(); i++) {
+    Op* p = mems_[i];
+    if (p->ytype != YPre || !p->inputs[0]) continue;
+    bool reads_updated = false;
+    std::vector<Wire*> st{p->inputs[0]};
+    while (!st.empty() && !reads_updated) {
+      Wire* w = st.back();
+      st.pop_back();
+      Gate* g = FirstSource(w);
+      if (g && g->IsOp() && static_cast<Op*>(g)->ytype == YPre && !FirstVar(w) && !ConstOf(w)) {
+        auto o = order.find(static_cast<Op*>(g));
+        if (o != order.end() && o->second < i) reads_updated = true;
+        continue;
+      }
+      if (IsLeaf(w)) continue;
+      for (int k = 0; k < g->inarity; k++)
+        if (g->inputs[k]) st.push_back(g->inputs[k]);
+    }
+    if (reads_updated) hoisted_.emplace(p, NetCounter++);
+  }
+}
+
+// ---- Expressions -----------------------------------------------------------
+
+void CGen::CPrintConst(Cte* c, std::string& s) {
+  CKind k = KindOf(c->type);
+  char buf[64];
+  switch (k.kind) {
+    case BOOL: s += c->bval ? "true" : "false"; return;
+    case REAL: {
+      // Every digit, so that the C constant is the same double; with a
+      // point or an exponent, so that C reads a double.
+      std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(c->rval));
+      std::string t = buf;
+      if (t.find_first_of(".eEn") == std::string::npos) t += ".0";
+      if (t == "inf") t = "(1e308 * 10.0)";
+      if (t == "-inf") t = "(-1e308 * 10.0)";
+      s += t;
+      return;
+    }
+    case EXT: s += GetString(c->symbol); return;
+    default:
+      std::snprintf(buf, sizeof buf, "%d", c->ival);
+      s += buf;
+      if (c->ival < 0) {
+        s.insert(s.size() - std::strlen(buf), "(");
+        s += ")";
+      }
+      return;
+  }
+}
+
+void CGen::CPrintExp(Wire* w, std::string& s) {
+  if (Cte* c = ConstOf(w)) return CPrintConst(c, s);
+  if (Var* v = InputVar(w)) {
+    s += Expr(v);
+    return;
+  }
+  if (Var* v = FirstVar(w)) {
+    s += Expr(v);
+    return;
+  }
+  auto t = temps_.find(w);
+  if (t != temps_.end()) {
+    s += "V" + std::to_string(t->second) + "_tmp";
+    return;
+  }
+  Gate* g = FirstSource(w);
+  if (!g) KORVAL_INTERNAL("a wire without name and without source reaches the C generator");
+  if (g->IsOp()) return OpCPrintExp(static_cast<Op*>(g), w, s);
+  Call* call = static_cast<Call*>(g);
+  for (int j = 0; j < call->outarity; j++)
+    if (call->outputs[j] == w) {
+      s += "V" + std::to_string(call->ocname[j]) + "_call";
+      return;
+    }
+  KORVAL_INTERNAL("a call output not found among the call's outputs");
+}
+
+void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
+  auto in = [&](int i) {
+    if (i >= op->inarity || !op->inputs[i]) KORVAL_INTERNAL("operator without its operand");
+    CPrintExp(op->inputs[i], s);
+  };
+  switch (op->ytype) {
+    case YOnlyOne:
+      s += "((";
+      for (int i = 0; i < op->inarity; i++) {
+        if (i) s += " + ";
+        in(i);
+      }
+      s += ") <= 1)";
+      return;
+    case YPre: s += "V" + std::to_string(op->cname[0]) + "_pre"; return;
+    case YCurrent: s += "V" + std::to_string(op->cname[0]) + "_current"; return;
+    case YArrow:
+      s += "Tst(";
+      s += IsClockVar(op->clock) ? InitFlag(op->clock) : std::string("true_init");
+      s += ", ";
+      in(0);
+      s += ", ";
+      in(1);
+      s += ")";
+      return;
+    case YWhen: in(0); return;
+    case YCond:
+      s += "Tst(";
+      in(0);
+      s += ", ";
+      in(1);
+      s += ", ";
+      in(2);
+      s += ")";
+      return;
+    case YNot: case YUMinus:
+      s += "(";
+      s += COPS[op->ytype];
+      s += " ";
+      in(0);
+      s += ")";
+      return;
+    case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE: case YGT:
+    case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YSlash:
+      s += "(";
+      in(0);
+      s += " ";
+      s += COPS[op->ytype];
+      s += " ";
+      in(1);
+      s += ")";
+      return;
+    case YPower:
+      s += "Power (";
+      in(0);
+      s += " , ";
+      in(1);
+      s += ")";
+      return;
+    case YLength:
+      s += "Length (";
+      in(0);
+      s += ")";
+      return;
+    case YImp:
+      s += "(!(";
+      in(0);
+      s += ") | ( ";
+      in(1);
+      s += "))";
+      return;
+    case YDeStruct: CPrintDeStructEl(op, w, s); return;
+    default: break;
+  }
+  KorvalError(289, "Op::CPrintExp", "Unknown Operator");
+}
+
+// An element of a structured call output: the positions of the element
+// from the call output down, then ".S<i>" for a structure level and "[i]"
+// for an array level.
+void CGen::CPrintDeStructEl(Op* op, Wire* w, std::string& s) {
+  std::vector<int> path;
+  Wire* cur = w;
+  Op* d = op;
+  Call* call = nullptr;
+  for (;;) {
+    int pos = 0;
+    while (pos < d->outarity && d->outputs[pos] != cur) pos++;
+    path.push_back(pos);
+    cur = d->inputs[0];
+    Gate* g = cur ? FirstSource(cur) : nullptr;
+    if (g && g->IsCall()) {
+      call = static_cast<Call*>(g);
+      break;
+    }
+    if (!g || !g->IsOp() || static_cast<Op*>(g)->ytype != YDeStruct)
+      KorvalError(289, "Op::CPrintExp", "Unknown Operator");
+    d = static_cast<Op*>(g);
+  }
+  int j = 0;
+  while (j < call->outarity && call->outputs[j] != cur) j++;
+  Iter ir;
+  Var* out = nullptr;
+  int i = 0;
+  call->net->outputs->Begin(ir);
+  while (call->net->outputs->Next(ir, out) && i < j) i++;
+  Type* t = out ? Unstatic(out->type) : nullptr;
+  s += "V" + std::to_string(call->ocname[j]) + "_call";
+  for (size_t k = path.size(); k-- > 0;) {
+    if (t && t->ttype == STRUCT) {
+      s += ".S" + std::to_string(path[k]);
+      t = path[k] < t->size ? Unstatic(t->subtypes[path[k]]) : nullptr;
+    } else {
+      s += "[" + std::to_string(path[k]) + "]";
+      t = t && t->size > 0 ? Unstatic(t->subtypes[0]) : nullptr;
+    }
+  }
+}
+
+// ---- Statements ------------------------------------------------------------
+
+// "if (cond)", without a second pair of parentheses around a condition
+// that already is one group (compilers take "if ((a == b))" for a
+// mistyped assignment and warn).
+static std::string IfHead(const std::string& cond) {
+  if (!cond.empty() && cond[0] == '(') {
+    int depth = 0;
+    size_t i = 0;
+    for (; i < cond.size(); i++) {
+      if (cond[i] == '(') depth++;
+      if (cond[i] == ')' && --depth == 0) break;
+    }
+    if (i == cond.size() - 1) return "if " + cond;
+  }
+  return "if (" + cond + ")";
+}
+
+// "if ((c == true) andt (c's clock == true) ...) then" around a statement
+// on clock c ("if (c == true) then" for one clock).
+void CGen::OpenClockTest(Var* c) {
+  if (!IsClockVar(c)) return;
+  std::string cond;
+  for (Var* k = c; IsClockVar(k); k = k->clock) {
+    if (!cond.empty()) cond += " andt ";
+    cond += "(" + Expr(k) + " == true)";
+  }
+  std::string s = IfHead(cond) + " then\n   ";
+  Aff(s.c_str());
+  SetTab();
+}
+
+void CGen::CloseClockTest(Var* c) {
+  if (IsClockVar(c)) EraseTab();
+}
+
+// The warning of a failed assertion. The expression is copied into the
+// format string: its "%" are doubled.
+void CGen::AssertCheck(const std::string& exp, Var* clock) {
+  OpenClockTest(clock);
+  std::string msg;
+  for (char c : exp) {
+    if (c == '%') msg += "%%";
+    else if (c == '"' || c == '\\') msg += std::string("\\") + c;
+    else msg += c;
+  }
+  std::string s = "if (not (" + exp + ")) then\n  ";
+  Aff(s.c_str());
+  wrapline = 0;
+  SetTab();
+  s = "fprintf(stderr,\"Warning : cycle #%d, Assertion not verified : " + msg +
+      " \\n\",cycle);";
+  Aff(s.c_str());
+  EraseTab();
+  wrapline = 1;
+  CloseClockTest(clock);
+  Aff("\n");
+}
+
+// Definitions of the names of a wire whose value is known: the first
+// variable from the expression, the others as copies of the input, the
+// constant or the first variable; then the assertions on it.
+void CGen::CPrintAff(Wire* w) {
+  Cte* c = ConstOf(w);
+  Var* in = InputVar(w);
+  Gate* g = FirstSource(w);
+  Var* first = nullptr;
+  if (!c && !in && g) {
+    first = FirstVar(w);
+    if (first && !coded_.count(first)) {
+      coded_.insert(first);
+      // The expression of the source, not the variable's own name.
+      std::string e;
+      if (g->IsOp())
+        OpCPrintExp(static_cast<Op*>(g), w, e);
+      else {
+        Call* call = static_cast<Call*>(g);
+        for (int j = 0; j < call->outarity; j++)
+          if (call->outputs[j] == w) e = "V" + std::to_string(call->ocname[j]) + "_call";
+      }
+      OpenClockTest(first->clock);
+      CKind k = Kind(w);
+      std::string s = k.kind == EXT ? "Assign_" + std::string(CTypeName(k)) + "(" + e + ", &" +
+                                          Expr(first) + ");"
+                                    : Expr(first) + " = " + e + ";";
+      Aff(s.c_str());
+      CloseClockTest(first->clock);
+      Aff("\n");
+    }
+  } else if (!c && !in && !g) {
+    return;  // an undefined local: nothing to write
+  }
+  if (!first && !c && !in && g) {
+    // No variable: a temporary, or only assertions.
+    auto t = temps_.find(w);
+    if (t != temps_.end()) {
+      std::string e;
+      OpCPrintExp(static_cast<Op*>(g), w, e);
+      OpenClockTest(w->clock);
+      std::string s = "V" + std::to_string(t->second) + "_tmp = " + e + ";";
+      Aff(s.c_str());
+      CloseClockTest(w->clock);
+      Aff("\n");
+    }
+  }
+  Identity(w, first);
+}
+
+// Copies to the further names of a computed wire, and its assertions.
+void CGen::Identity(Wire* w, Var* first) {
+  Cte* c = ConstOf(w);
+  Var* src = c ? nullptr : InputVar(w);
+  if (!c && !src) src = first;
+  std::string value;
+  if (c)
+    CPrintConst(c, value);
+  else if (src)
+    value = Expr(src);
+  Iter ir;
+  Var* v = nullptr;
+  w->IdfBegin(ir);
+  while (w->VarIdf(ir, v)) {
+    if (IsPseudo(v) || v == src || v->mode == INPUT || coded_.count(v)) continue;
+    if (!c && !src) break;
+    coded_.insert(v);
+    OpenClockTest(v->clock);
+    CKind k = KindOf(v->type);
+    std::string s;
+    if (k.kind == EXT)
+      s = "Assign_" + std::string(CTypeName(k)) + "(" + value + ", &" + Expr(v) + ");";
+    else
+      s = Expr(v) + " = " + value + ";";
+    Aff(s.c_str());
+    CloseClockTest(v->clock);
+    Aff("\n");
+  }
+  Assert* a = nullptr;
+  w->IdfBegin(ir);
+  while (w->AssertIdf(ir, a)) {
+    if (done_.count(a)) continue;
+    done_.insert(a);
+    std::string e = value;
+    if (e.empty()) {
+      auto t = temps_.find(w);
+      if (t != temps_.end())
+        e = "V" + std::to_string(t->second) + "_tmp";
+      else
+        CPrintExp(w, e);
+    }
+    AssertCheck(e, IsClockVar(w->clock) ? w->clock : a->clock);
+  }
+}
+
+// The memory of a current takes its operand in the cycles of the
+// operand's clock.
+void CGen::CurrentCPrintAff(Op* op) {
+  if (done_.count(op)) return;
+  done_.insert(op);
+  Wire* a = op->inputs[0];
+  Var* clock = a && IsClockVar(a->clock) ? a->clock : nullptr;
+  if (!clock && a) {
+    Gate* g = FirstSource(a);
+    if (g && IsClockVar(g->clock)) clock = g->clock;
+  }
+  std::string e;
+  CPrintExp(a, e);
+  OpenClockTest(clock);
+  CKind k = Kind(op->outputs[0]);
+  std::string name = "V" + std::to_string(op->cname[0]) + "_current";
+  std::string s = k.kind == EXT
+                      ? "Assign_" + std::string(CTypeName(k)) + "(" + e + ", &" + name + ");"
+                      : name + " = " + e + ";";
+  Aff(s.c_str());
+  CloseClockTest(clock);
+  Aff("\n");
+}
+
+// The guard of a call: the conditions under which the call's result is
+// read, when it goes, without name and through single readers, into a
+// branch of an if or of a ->. It stops at a memory (whose operand is
+// needed in every cycle of its clock) and at a wire read by several gates.
+void CGen::OpenSurTest(Wire* w, std::string& cond, int& count) {
+  std::vector<std::string> conds;
+  while (w && !FirstVar(w) && !ConstOf(w) && !temps_.count(w) && Readers(w) == 1) {
+    Iter ir;
+    Item* it = nullptr;
+    w->DstBegin(ir);
+    Gate* g = nullptr;
+    Iter id;
+    w->DstBegin(id);
+    if (!w->GateDst(id, g)) break;
+    (void) it;
+    int slot = -1;
+    for (int i = 0; i < g->inarity; i++)
+      if (g->inputs[i] == w) slot = i;
+    if (g->IsCall()) {
+      Call* c = static_cast<Call*>(g);
+      if (c->outarity != 1) break;
+      w = c->outputs[0];
+      continue;
+    }
+    Op* op = static_cast<Op*>(g);
+    if (op->ytype == YPre || op->ytype == YCurrent || op->outarity != 1) break;
+    if (op->ytype == YArrow && slot >= 1) {
+      std::string f = IsClockVar(op->clock) ? InitFlag(op->clock) : "true_init";
+      conds.push_back(slot == 1 ? "(not " + f + ")" : f);
+    } else if (op->ytype == YArrow && slot == 0) {
+      conds.push_back(IsClockVar(op->clock) ? InitFlag(op->clock) : "true_init");
+    } else if (op->ytype == YCond && slot >= 1) {
+      std::string e;
+      CPrintExp(op->inputs[0], e);
+      conds.push_back(slot == 2 ? "(not " + e + ")" : e);
+    }
+    w = op->outputs[0];
+  }
+  // The outermost condition first, as the nesting of the branches.
+  for (size_t k = conds.size(); k-- > 0;) {
+    if (count) cond += " andt ";
+    cond += conds[k];
+    count++;
+  }
+}
+
+void CGen::CallCPrintAff(Call* call) {
+  if (done_.count(call)) return;
+  done_.insert(call);
+  std::string guard;
+  int open = 0;
+  // A call with several results, or whose result is needed anyway, runs
+  // in every cycle of its clock.
+  if (call->outarity == 1) OpenSurTest(call->outputs[0], guard, open);
+  if (open) {
+    guard = IfHead(guard) + "\n{\n  ";
+    Aff(guard.c_str());
+    SetTab();
+  }
+  Iter ir;
+  Var* formal = nullptr;
+  call->net->inputs->Begin(ir);
+  for (int i = 0; i < call->inarity; i++) {
+    if (!call->net->inputs->Next(ir, formal)) formal = nullptr;
+    Type* ft = formal ? Unstatic(formal->type) : nullptr;
+    std::string arg = "V" + std::to_string(call->icname[i]) + "_call";
+    if (!ft || ft->ttype == BOOL || ft->ttype == INT || ft->ttype == REAL || ft->ttype == EXT) {
+      std::string e;
+      CPrintExp(call->inputs[i], e);
+      OpenClockTest(call->clock);
+      std::string s = arg + " = " + e;
+      Aff(s.c_str());
+      CloseClockTest(call->clock);
+      Aff(";\n");
+      continue;
+    }
+    // A structured argument, element by element: the element at path P
+    // is found by descending through the operators that build the value.
+    struct El {
+      Type* t;
+      Wire* w;
+      std::string sel;
+    };
+    std::vector<El> st{{ft, call->inputs[i], ""}};
+    std::vector<El> leaves;
+    while (!st.empty()) {
+      El e = st.back();
+      st.pop_back();
+      Type* t = Unstatic(e.t);
+      if (!t || (t->ttype != STRUCT && t->ttype != ARRAY)) {
+        leaves.push_back(e);
+        continue;
+      }
+      Gate* g = e.w ? FirstSource(e.w) : nullptr;
+      Op* op = g && g->IsOp() ? static_cast<Op*>(g) : nullptr;
+      int count = t->ttype == STRUCT ? t->size : (op ? op->inarity : 0);
+      if (!op || (op->ytype != YStruct && op->ytype != YRightList))
+        KorvalError(289, "Op::CPrintExp", "Unknown Operator");
+      for (int k = count; k-- > 0;) {
+        Type* sub = t->ttype == STRUCT ? t->subtypes[k] : t->subtypes[0];
+        std::string sel = e.sel + (t->ttype == STRUCT ? ".S" + std::to_string(k)
+                                                      : "[" + std::to_string(k) + "]");
+        st.push_back({sub, k < op->inarity ? op->inputs[k] : nullptr, sel});
+      }
+    }
+    for (El& e : leaves) {
+      std::string x;
+      if (!e.w) KORVAL_INTERNAL("structured call argument without its element");
+      CPrintExp(e.w, x);
+      OpenClockTest(call->clock);
+      std::string s = arg + e.sel + " = " + x;
+      Aff(s.c_str());
+      CloseClockTest(call->clock);
+      Aff(";\n");
+    }
+  }
+  OpenClockTest(call->clock);
+  std::string s = std::string(GetString(call->net->symbol)) + " (";
+  bool first = true;
+  for (int i = 0; i < call->inarity; i++) {
+    if (!first) s += ", ";
+    first = false;
+    s += "V" + std::to_string(call->icname[i]) + "_call";
+  }
+  for (int j = 0; j < call->outarity; j++) {
+    if (call->outputs[j] == n_->pseudoout->generator && call->outarity == 1 &&
+        call->net->outputs->Empty())
+      continue;
+    if (!first) s += ", ";
+    first = false;
+    s += "&V" + std::to_string(call->ocname[j]) + "_call";
+  }
+  s += ");";
+  Aff(s.c_str());
+  CloseClockTest(call->clock);
+  if (open) {
+    EraseTab();
+    Aff("\n};");
+  }
+  Aff("\n");
+}
+
+// Writes whatever a wire needs once the statements it depends on are
+// written: the call or current that drives it, the definitions of its
+// names or its temporary, its assertions.
+void CGen::EmitWire(Wire* w) {
+  Iter ir;
+  Gate* g = nullptr;
+  w->SrcBegin(ir);
+  while (w->GateSrc(ir, g)) {
+    if (g->IsCall())
+      CallCPrintAff(static_cast<Call*>(g));
+    else if (static_cast<Op*>(g)->ytype == YCurrent)
+      CurrentCPrintAff(static_cast<Op*>(g));
+  }
+  if (n_->pseudoout && w == n_->pseudoout->generator) return;
+  CPrintAff(w);
+}
+
+// Statements for a wire and everything it depends on, in dependency
+// order, with an explicit stack (chains of equations can be very long).
+void CGen::CPrint(Wire* root) {
+  if (!root || root->Marked(n_)) return;
+  struct Frame {
+    Wire* w;
+    size_t begin, end, k;
+  };
+  std::vector<Frame> stack;
+  auto push = [&](Wire* w) {
+    w->SetMark(n_);
+    size_t begin = pool_.size();
+    Iter ir;
+    Gate* g = nullptr;
+    w->SrcBegin(ir);
+    while (w->GateSrc(ir, g)) {
+      // A memory reads its operand at the end of the cycle.
+      if (g->IsOp() && static_cast<Op*>(g)->ytype == YPre) continue;
+      for (int i = 0; i < g->inarity; i++)
+        if (g->inputs[i]) pool_.push_back(g->inputs[i]);
+    }
+    stack.push_back({w, begin, pool_.size(), begin});
+  };
+  push(root);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.k < f.end) {
+      Wire* d = pool_[f.k++];
+      if (!d->Marked(n_)) push(d);
+      continue;
+    }
+    Wire* w = f.w;
+    pool_.resize(f.begin);
+    stack.pop_back();
+    EmitWire(w);
+  }
+}
+
+void CGen::CPrintCall(Call* call) {
+  if (done_.count(call)) return;
+  for (int i = 0; i < call->inarity; i++) CPrint(call->inputs[i]);
+  CallCPrintAff(call);
+}
+
+// End of the cycle: every memory takes the value its operand has in this
+// cycle. The operands are computed first; the updates that read a memory
+// already updated go through temporaries set before any update.
+void CGen::CPrintPreAff() {
+  for (Op* p : mems_)
+    if (p->ytype == YPre) CPrint(p->inputs[0]);
+  auto assign = [&](Op* p, const std::string& target, const std::string& e) {
+    CKind k = Kind(p->outputs[0]);
+    Var* clock = IsClockVar(p->clock) ? p->clock : nullptr;
+    OpenClockTest(clock);
+    std::string s = k.kind == EXT
+                        ? "Assign_" + std::string(CTypeName(k)) + "(" + e + ", &" + target + ");"
+                        : target + " = " + e + ";";
+    Aff(s.c_str());
+    CloseClockTest(clock);
+    Aff("\n");
+  };
+  for (Op* p : mems_) {
+    auto h = hoisted_.find(p);
+    if (p->ytype != YPre || h == hoisted_.end()) continue;
+    std::string e;
+    CPrintExp(p->inputs[0], e);
+    assign(p, "V" + std::to_string(h->second) + "_tmp", e);
+  }
+  for (Op* p : mems_) {
+    if (p->ytype != YPre) continue;
+    auto h = hoisted_.find(p);
+    std::string e;
+    if (h != hoisted_.end())
+      e = "V" + std::to_string(h->second) + "_tmp";
+    else
+      CPrintExp(p->inputs[0], e);
+    assign(p, "V" + std::to_string(p->cname[0]) + "_pre", e);
+  }
+}
+
+// The first-instant flags fall at the end of the first cycle of their
+// clock.
+void CGen::CPrintInitAff() {
+  if (true_init) Aff("\ntrue_init = false;");
+  for (ItemList* l : {n_->inputs, n_->outputs, n_->locals}) {
+    Iter ir;
+    Var* v = nullptr;
+    l->Begin(ir);
+    while (l->Next(ir, v)) {
+      if (!v->init) continue;
+      Aff("\n");
+      OpenClockTest(v);
+      std::string s = InitFlag(v) + " = false;";
+      Aff(s.c_str());
+      CloseClockTest(v);
+    }
+  }
+}
+
+// ---- Sections --------------------------------------------------------------
+
+// Text that must stay on one line (preprocessor lines, strings).
+void CGen::AffNoWrap(const std::string& s) {
+  int saved = wrapline;
+  wrapline = 0;
+  Aff(s.c_str());
+  wrapline = saved;
+}
+
+bool CGen::HasExtTypes() {
+  Iter ir;
+  Type* t = nullptr;
+  n_->types->Begin(ir);
+  while (n_->types->Next(ir, t))
+    if (t->ttype == EXT) return true;
+  return false;
+}
+
+// A path inside a C string literal of an #include line.
+static std::string IncludePath(const std::string& dir, const char* file) {
+  std::string s;
+  for (char c : dir + "/" + file) {
+    if (c == '"' || c == '\\') s += '\\';
+    s += c;
+  }
+  return s;
+}
+
+void CGen::CPrintHeader() {
+  Aff("    /* Simulation d'un programme LUSTRE V4 Produite par KORVAL */\n\n");
+  // The terminal and file routines of the simulator are POSIX ones.
+  Aff("#ifndef _POSIX_C_SOURCE\n#define _POSIX_C_SOURCE 200809L\n#endif\n");
+  Aff("#include <stdio.h>\n");
+  Aff("#include <stdlib.h>\n");
+  Aff("#include <ctype.h>\n");
+  Aff("#include <string.h>\n");
+  Aff("#include <fcntl.h>\n");
+  Aff("#include <unistd.h>\n");
+  Aff("#include <sys/termios.h>\n");
+  Aff("#include <signal.h>\n");
+  AffNoWrap("#include \"" + IncludePath(DataDir(), "norprog.H") + "\"\n");
+  if (HasExtTypes()) Aff("#include \"exttypes.h\"\n");
+  Iter ir;
+  Cte* c = nullptr;
+  n_->consts->Begin(ir);
+  while (n_->consts->Next(ir, c))
+    if (KindOf(c->type).kind == EXT) {
+      Aff("#include \"extctes.h\"\n");
+      break;
+    }
+  Aff("\n");
+}
+
+void CGen::CPrintGlobals() {
+  Aff("bool chrono = false;\n");
+  Aff("bool plus = true;\n");
+  Aff("bool noecho = false;\n");
+  Aff("static int cycle = 0;\n");
+  // stdin and stdout are not constant expressions: BeginSimul sets them.
+  Aff("static FILE* infile = NULL;\n");
+  Aff("static FILE* outfile = NULL;\n");
+  Aff("static struct termios tio;\n");
+  Aff("static struct termios tios;\n");
+  Aff("static bool finish = false;\n\n");
+  auto table = [&](ItemList* l, const char* names, const char* sizes, const char* count) {
+    AffPrintf("static char* %s[] =\n{\n   ", names);
+    SetTab();
+    Iter ir;
+    Var* v = nullptr;
+    int n = 0;
+    l->Begin(ir);
+    while (l->Next(ir, v)) {
+      if (n++) Aff(",\n");
+      // The Lustre name, as the user wrote it, in a C string.
+      std::string s = "\"";
+      int saved = ccode;
+      ccode = 0;
+      for (const char* p = v->GlobalName(); *p; p++) {
+        if (*p == '"' || *p == '\\') s += '\\';
+        s += *p;
+      }
+      ccode = saved;
+      s += "\"";
+      AffNoWrap(s);
+    }
+    EraseTab();
+    Aff("\n};\n");
+    AffPrintf("static int %s[] =\n{\n   ", sizes);
+    SetTab();
+    n = 0;
+    l->Begin(ir);
+    while (l->Next(ir, v)) {
+      if (n++) Aff(",\n");
+      Aff(v->type && !IsUndetermined(v->type) && v->type->ttype == BOOL ? "1" : "0");
+    }
+    EraseTab();
+    Aff("\n};\n");
+    AffPrintf("static int %s = %d;\n", count, n);
+  };
+  table(n_->inputs, "INPUTS", "INSIZES", "inputs");
+  table(n_->outputs, "OUTPUTS", "OUTSIZES", "outputs");
+  Aff("static bool valid = true;\n\n");
+}
+
+// The routines of the simulator, copied as they are.
+void CGen::CPrintInterfaceFunctions() {
+  std::string path = DataDir() + "/simul.c";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) KorvalError(856, "Net::CPrintInterfaceFunctions", "Unable to open simul.c");
+  int saved = wrapline;
+  wrapline = 0;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf - 1, f)) > 0) {
+    buf[n] = 0;
+    Aff(buf);
+  }
+  wrapline = saved;
+  std::fclose(f);
+  Aff("\n");
+}
+
+void CGen::CPrintExternDecls() {
+  AffNoWrap("#include \"" + IncludePath(DataDir(), "predtypesio.h") + "\"\n");
+  bool ext = HasExtTypes();
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (!ext && n_->calls->Next(ir, call))
+    if (call->net && (call->net->ntype == EXTBLOC || call->net->ntype == FUNC)) ext = true;
+  if (ext) Aff("#include \"extfcts.h\"\n");
+  Aff("\n");
+}
+
+std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
+  t = Unstatic(t);
+  if (!t || IsUndetermined(t)) return "int " + name;
+  switch (t->ttype) {
+    case BOOL: return "bool " + name;
+    case INT: return "int " + name;
+    case REAL: return "real " + name;
+    case EXT: return std::string(GetString(t->symbol)) + " " + name;
+    case STRUCT: {
+      std::string s = "struct\n{\n   ";
+      for (int i = 0; i < t->size; i++)
+        s += CPrintCallDecl("S" + std::to_string(i), t->subtypes[i]) + ";\n   ";
+      s.resize(s.size() - 3);
+      return s + "} " + name;
+    }
+    case ARRAY: {
+      std::string dims;
+      Type* e = t;
+      while (e && e->ttype == ARRAY) {
+        int size = 0;
+        if (e->wsize) {
+          Iter ir;
+          Cte* c = nullptr;
+          e->wsize->IdfBegin(ir);
+          if (e->wsize->CteIdf(ir, c)) size = c->ival;
+        }
+        dims += "[" + std::to_string(size) + "]";
+        e = Unstatic(e->subtypes[0]);
+      }
+      return CPrintCallDecl(name + dims, e);
+    }
+    default: return "int " + name;
+  }
+}
+
+void CGen::CPrintDecls() {
+  if (true_init && !function_) Aff("static bool true_init = true;\n");
+  auto decl = [&](Var* v, bool always) {
+    if (always || !function_) {
+      CKind k = KindOf(v->type);
+      if (k.kind == BOOL || k.kind == INT || k.kind == REAL || k.kind == EXT) {
+        std::string s = "static " + std::string(CTypeName(k)) + " " + Name(v) + InitValue(k) +
+                        ";\n";
+        Aff(s.c_str());
+      }
+    }
+    if (v->init) {
+      std::string s = "static bool " + InitFlag(v) + " = true;\n";
+      Aff(s.c_str());
+    }
+  };
+  Iter ir;
+  Var* v = nullptr;
+  for (ItemList* l : {n_->inputs, n_->outputs}) {
+    l->Begin(ir);
+    while (l->Next(ir, v)) decl(v, false);
+  }
+  n_->locals->Begin(ir);
+  while (n_->locals->Next(ir, v))
+    if (v->generator || v->init) decl(v, true);
+  for (Op* p : mems_) {
+    CKind k = Kind(p->outputs[0]);
+    std::string s = "static " + std::string(CTypeName(k)) + " V" + std::to_string(p->cname[0]) +
+                    (p->ytype == YPre ? "_pre" : "_current") + InitValue(k) + ";\n";
+    Aff(s.c_str());
+  }
+  // Temporaries, in a fixed order.
+  std::vector<std::pair<int, Wire*>> temps;
+  for (auto& t : temps_) temps.push_back({t.second, t.first});
+  for (auto& h : hoisted_) temps.push_back({h.second, h.first->outputs[0]});
+  std::sort(temps.begin(), temps.end(),
+            [](const std::pair<int, Wire*>& a, const std::pair<int, Wire*>& b) {
+              return a.first < b.first;
+            });
+  for (auto& t : temps) {
+    CKind k = Kind(t.second);
+    std::string s = "static " + std::string(CTypeName(k)) + " V" + std::to_string(t.first) +
+                    "_tmp" + InitValue(k) + ";\n";
+    Aff(s.c_str());
+  }
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call)) {
+    if (!call->icname || !call->ocname) continue;
+    auto args = [&](ItemList* formals, int count, int* numbers) {
+      Iter it;
+      Var* f = nullptr;
+      formals->Begin(it);
+      for (int i = 0; i < count; i++) {
+        if (!formals->Next(it, f)) break;
+        CKind k = KindOf(f->type);
+        std::string s = "static " +
+                        CPrintCallDecl("V" + std::to_string(numbers[i]) + "_call", f->type) +
+                        InitValue(k) + ";\n";
+        Aff(s.c_str());
+      }
+    };
+    args(call->net->inputs, call->inarity, call->icname);
+    args(call->net->outputs, call->outarity, call->ocname);
+  }
+}
+
+// The reaction: statements for the outputs, the locals, the assertions and
+// the calls, then the memories.
+void CGen::CPrintBody() {
+  n_->NewMark();
+  done_.clear();
+  Iter ir;
+  Var* v = nullptr;
+  n_->inputs->Begin(ir);
+  while (n_->inputs->Next(ir, v)) coded_.insert(v);
+  auto roots = [&](ItemList* l) {
+    Ident* id = nullptr;
+    Iter it;
+    l->Begin(it);
+    while (l->Next(it, id)) CPrint(id->generator);
+  };
+  roots(n_->outputs);
+  if (n_->pseudoout) CPrint(n_->pseudoout->generator);
+  roots(n_->locals);
+  roots(n_->asserts);
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call)) CPrintCall(call);
+  CPrintPreAff();
+}
+
+void CGen::CPrintReaction() {
+  Aff("BeginOfCycle(valid);\n");
+  Iter ir;
+  Var* v = nullptr;
+  int k = 0;
+  n_->inputs->Begin(ir);
+  while (n_->inputs->Next(ir, v)) {
+    CKind t = KindOf(v->type);
+    OpenClockTest(v->clock);
+    Aff("if (*valid) then\n{\n  ");
+    SetTab();
+    AffPrintf("PreRead(INPUTS[%d],infile,outfile);\n", k++);
+    std::string r = t.kind == BOOL   ? "Read_bool"
+                    : t.kind == INT  ? "Read_int"
+                    : t.kind == REAL ? "Read_real"
+                                     : "Read_" + std::string(CTypeName(t));
+    std::string s = "*valid = " + r + "(infile, &" + Expr(v) + ");";
+    Aff(s.c_str());
+    Aff("\nPostRead(infile,outfile);");
+    EraseTab();
+    Aff("\n};");
+    CloseClockTest(v->clock);
+    Aff("\n");
+  }
+  // At the end of the input the run stops before computing anything from
+  // inputs that were not read.
+  Aff("if (not *valid) then\n   return;\n");
+  CPrintBody();
+  Aff("MiddleOfCycle(valid);\n");
+  auto write = [&](Var* x, const char* table, int index, bool novalue) {
+    CKind t = KindOf(x->type);
+    OpenClockTest(x->clock);
+    Aff("if (*valid) then\n{\n  ");
+    SetTab();
+    AffPrintf("PreWrite(%s[%d],outfile);\n", table, index);
+    std::string w = t.kind == BOOL   ? "Write_bool"
+                    : t.kind == INT  ? "Write_int"
+                    : t.kind == REAL ? "Write_real"
+                                     : "Write_" + std::string(CTypeName(t));
+    std::string s = w + "(outfile, " + Expr(x) + ");";
+    Aff(s.c_str());
+    Aff("\nPostWrite(outfile);");
+    EraseTab();
+    Aff("\n};");
+    CloseClockTest(x->clock);
+    if (novalue && IsClockVar(x->clock))
+      AffPrintf("\nelse\n   NoValue(%d);\n", index);
+    else
+      Aff("\n");
+  };
+  k = 0;
+  n_->inputs->Begin(ir);
+  while (n_->inputs->Next(ir, v)) {
+    if (IsClockVar(v->clock)) {
+      // The input's statement in braces, so that nothing else attaches to
+      // its clock test.
+      Aff("{\n   ");
+      SetTab();
+    }
+    OpenClockTest(v->clock);
+    Aff("if (*valid andt (chrono orel (plus andt (infile != stdin)))) then\n{\n  ");
+    SetTab();
+    AffPrintf("PreWrite(INPUTS[%d],outfile);\n", k++);
+    CKind t = KindOf(v->type);
+    std::string w = t.kind == BOOL   ? "Write_bool"
+                    : t.kind == INT  ? "Write_int"
+                    : t.kind == REAL ? "Write_real"
+                                     : "Write_" + std::string(CTypeName(t));
+    std::string s = w + "(outfile, " + Expr(v) + ");";
+    Aff(s.c_str());
+    Aff("\nPostWrite(outfile);");
+    EraseTab();
+    Aff("\n};");
+    CloseClockTest(v->clock);
+    if (IsClockVar(v->clock)) {
+      EraseTab();
+      Aff("\n}");
+    }
+    Aff("\n");
+  }
+  k = 0;
+  n_->outputs->Begin(ir);
+  while (n_->outputs->Next(ir, v)) {
+    if (IsClockVar(v->clock)) {
+      // Braces: the else below belongs to the clock test, not to the
+      // inner test of validity.
+      OpenClockTest(v->clock);
+      Aff("{\n  ");
+      SetTab();
+      Aff("if (*valid) then\n{\n  ");
+      SetTab();
+      AffPrintf("PreWrite(OUTPUTS[%d],outfile);\n", k);
+      CKind t = KindOf(v->type);
+      std::string w = t.kind == BOOL   ? "Write_bool"
+                      : t.kind == INT  ? "Write_int"
+                      : t.kind == REAL ? "Write_real"
+                                       : "Write_" + std::string(CTypeName(t));
+      std::string s = w + "(outfile, " + Expr(v) + ");";
+      Aff(s.c_str());
+      Aff("\nPostWrite(outfile);");
+      EraseTab();
+      Aff("\n};");
+      EraseTab();
+      Aff("\n}");
+      CloseClockTest(v->clock);
+      AffPrintf("\nelse\n   NoValue(%d);\n", k);
+    } else {
+      write(v, "OUTPUTS", k, true);
+    }
+    k++;
+  }
+  Aff("EndOfCycle(valid);");
+}
+
+void CGen::CPrintLuxPgm() {
+  Aff("\nvoid LuxPgm(bool* valid)\n{\n   ");
+  SetTab();
+  CPrintReaction();
+  CPrintInitAff();
+  EraseTab();
+  Aff("\n}\n");
+}
+
+void CGen::CPrintMain() {
+  Aff("\nint main(int argc, char* argv[])\n{\n   ");
+  SetTab();
+  Aff("setbuf(stdout,NULL);\n");
+  Aff("FindOptions(argc,argv);\n");
+  Aff("if (noecho) then\n  ");
+  SetTab();
+  Aff("ChangeTTY();");
+  EraseTab();
+  Aff("\n");
+  Aff("BeginSimul();\n");
+  Aff("while (valid)\n");
+  Aff("   LuxPgm(&valid);\n");
+  Aff("EndSimul();\n");
+  Aff("if (noecho) then\n  ");
+  SetTab();
+  Aff("RestoreTTY();");
+  EraseTab();
+  Aff("\nreturn 0;");
+  EraseTab();
+  Aff("\n}\n");
+}
+
+void CGen::Simul() {
+  Refuse("Net::Simul");
+  ReserveNames();
+  Numbering();
+  Plan();
+  CPrintHeader();
+  CPrintGlobals();
+  CPrintInterfaceFunctions();
+  CPrintExternDecls();
+  CPrintDecls();
+  CPrintLuxPgm();
+  CPrintMain();
+}
+
+// The function's header: a prototype with the inputs by value and the
+// outputs by address.
+void CGen::CCodeHeader() {
+  std::string name = GetString(n_->symbol);
+  if (rootname[0]) {
+    name = std::string(rootname) + "__" + name;
+  } else {
+    for (const char* r : kReservedNames)
+      if (name == r) {
+        name += "_";
+        break;
+      }
+  }
+  std::string s = "\nvoid " + name + " (";
+  bool first = true;
+  Iter ir;
+  Var* v = nullptr;
+  for (ItemList* l : {n_->inputs, n_->outputs}) {
+    l->Begin(ir);
+    while (l->Next(ir, v)) {
+      if (!first) s += ", ";
+      first = false;
+      CKind k = KindOf(v->type);
+      s += std::string(CTypeName(k)) + (v->mode == OUTPUT ? "* " : " ") + Name(v);
+    }
+  }
+  if (first) s += "void";
+  s += ")\n{\n\n  ";
+  Aff(s.c_str());
+  SetTab();
+}
+
+void CGen::CCode() {
+  Refuse("Net::CCode");
+  ReserveNames();
+  Numbering();
+  Plan();
+  AffNoWrap("#include \"" + IncludePath(DataDir(), "simul.H") + "\"\n");
+  if (true_init) Aff("\nstatic bool true_init = true;\n");
+  CCodeHeader();
+  CPrintDecls();
+  CPrintBody();
+  CPrintInitAff();
+  EraseTab();
+  Aff("\n}\n\n");
+}
+
+}  // namespace
+
+void Net::Simul() { CGen(this, false).Simul(); }
+void Net::CCode() { CGen(this, true).CCode(); }
+
+void CCode() {
+  ccode = 1;
+  mainnet->CCode();
+}
+void Simul() {
+  int saved = ccode;
+  ccode = 0;
+  mainnet->Simul();
+  ccode = saved;
+}

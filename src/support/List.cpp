@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "MEMORY.h"
+
 // Cells are taken from large slabs and recycled through a free list, so
 // that building and destroying long lists costs no call to the system
 // allocator per element.
@@ -16,7 +18,7 @@ void* slab_chain = nullptr;
 void* eList::operator new(size_t) {
   if (!free_cells) {
     void** slab = static_cast<void**>(std::malloc(sizeof(void*) + kSlab * sizeof(eList)));
-    if (!slab) throw std::bad_alloc();
+    if (!slab) OutOfMemory();
     slab[0] = slab_chain;
     slab_chain = slab;
     eList* cells = reinterpret_cast<eList*>(slab + 1);

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <new>
+
+#include "Tool_ExtVar.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVAL_ARENA_FROM_HEAP 1
@@ -37,12 +40,6 @@ char* block_cur = nullptr;  // next free byte of the current block
 size_t block_left = 0;      // bytes left in the current block
 size_t total = 0;
 
-[[noreturn]] void OutOfMemory() {
-  std::fflush(stdout);
-  std::fprintf(stderr, "\nKorvalError 1 in MemAlloc:\n out of memory \n");
-  std::exit(1);
-}
-
 #ifdef KORVAL_ARENA_FROM_HEAP
 // Every block starts with a link to the previous one, so that all blocks
 // stay reachable from here until exit.
@@ -70,6 +67,10 @@ void* FreshBlock(size_t size) {
 #endif
 
 }  // namespace
+
+void OutOfMemory() { KorvalError(1, "MemAlloc", "out of memory"); }
+
+void SetOutOfMemoryHandler() { std::set_new_handler(OutOfMemory); }
 
 void* MemAlloc(size_t size) {
   if (size == 0) size = 1;

@@ -13,6 +13,14 @@
 // Never returns null: running out of memory ends the run with an error.
 void* MemAlloc(size_t size);
 
+// The one report of exhausted memory, whoever runs out (the arena, the
+// list cells, or any `new` once SetOutOfMemoryHandler has run): error 1
+// "out of memory" in the tool's error format, exit status 1.
+[[noreturn]] void OutOfMemory();
+// Makes every failed `new` report through OutOfMemory instead of throwing
+// std::bad_alloc (korval is built without handlers for exceptions).
+void SetOutOfMemoryHandler();
+
 // Total bytes handed out so far (for benchmarks and tests).
 size_t MemAllocated();
 

@@ -1,9 +1,13 @@
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
+#include "MEMORY.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "Tool_Var.h"
 #include "symbols.h"
 
@@ -17,10 +21,20 @@ void ErrPrintf(const char* format, ...) {
   va_end(ap);
 }
 
+void (*exithook)(int status) = nullptr;
+
 void KorvalExit(int status) {
-  if (outfile) std::fflush(outfile);
+  // An error found while the output files are finished ends the run here.
+  static bool finishing = false;
+  if (!finishing) {
+    finishing = true;
+    status = FinishOutputFiles(status);
+    outfile = stdout;
+    alifile = nullptr;
+    finishing = false;
+  }
   std::fflush(stdout);
-  if (alifile) std::fflush(alifile);
+  if (exithook) exithook(status);
   std::exit(status);
 }
 
@@ -187,20 +201,34 @@ int PathName(const char* prefix) {
   if (pathnumber >= kPathTable) KorvalError(2, "Path", "Path table full");
   size_t n = std::strlen(prefix);
   char* s = static_cast<char*>(std::malloc(n + 1));
-  if (!s) KorvalError(1, "Path", "out of memory");
+  if (!s) OutOfMemory();
   std::memcpy(s, prefix, n + 1);
   pathtable[pathnumber++] = s;
   return pathnumber;
 }
 
-FILE* OpenReadFile(const char* name, int) {
+// Opens name for reading; a directory is no file to read (reading it
+// would give an empty text). Files opened are remembered as inputs.
+static FILE* OpenInput(const char* name) {
   FILE* f = std::fopen(name, "r");
+  if (!f) return nullptr;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  NoteInputFile(f);
+  return f;
+}
+
+FILE* OpenReadFile(const char* name, int) {
+  FILE* f = OpenInput(name);
   if (f) return f;
   std::string path;
   for (int i = 0; i < pathnumber; i++) {
     path.assign(pathtable[i]);
     path.append(name);
-    f = std::fopen(path.c_str(), "r");
+    f = OpenInput(path.c_str());
     if (f) return f;
   }
   return nullptr;

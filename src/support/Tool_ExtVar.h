@@ -29,6 +29,10 @@ void KorvalWarning(int number, const char* where, const char* message);
 void ErrPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Flushes the output streams and ends the process with the given status.
 [[noreturn]] void KorvalExit(int status);
+// When set, KorvalExit hands the status to this function instead of ending
+// the process; it must not return (a fuzzing harness jumps back to its
+// loop with it).
+extern void (*exithook)(int status);
 
 // ---- Wrapped text writer -------------------------------------------------
 

@@ -1,0 +1,430 @@
+// Copies of nets, items and wires, and the move of a copy's items into
+// another net.
+//
+// A copy operation takes a new mark of the source net; every source item
+// and wire it reaches is marked and linked to its copy through `brother`
+// (and the copy back to it), so that each is copied once per operation.
+// The cone of a wire is copied with explicit work lists, so that a long
+// chain of equations never deepens the stack.
+#include <vector>
+
+#include "AbstractTree_Type.h"
+#include "Expand.h"
+#include "Net_Class.h"
+#include "Net_ExtVar.h"
+#include "Tool_ExtVar.h"
+
+int half = 0;
+
+// ---- Brother links ---------------------------------------------------------
+
+static Item* CopyOf(Item* it, Net* nt) {
+  return it->Marked(nt) && it->brother && it->brother->brother == it ? it->brother : nullptr;
+}
+
+static void LinkBrothers(Item* src, Item* cp, Net* nt) {
+  if (src->brother && src->brother->brother == src) src->brother->brother = nullptr;
+  src->brother = cp;
+  cp->brother = src;
+  src->SetMark(nt);
+}
+
+static Wire* WireCopyOf(Wire* w, Net* nt) {
+  return w->Marked(nt) && w->brother && w->brother->alive && w->brother->brother == w ? w->brother
+                                                                                      : nullptr;
+}
+
+static void LinkWires(Wire* src, Wire* cp, Net* nt) {
+  if (src->brother && src->brother->brother == src) src->brother->brother = nullptr;
+  src->brother = cp;
+  cp->brother = src;
+  src->SetMark(nt);
+}
+
+// A clock in the copy: the base clock and the undetermined marker stay,
+// a variable is copied.
+static Var* CopyClock(Var* c, Net* nt, Net* ntc) {
+  if (!c || IsUndetermined(c)) return c;
+  return c->Copy(nt, ntc);
+}
+
+static char* CopyText(const char* s) { return s ? const_cast<char*>(s) : nullptr; }
+
+// ---- Cones -----------------------------------------------------------------
+
+namespace {
+// The wires and gates copied but whose drivers / operands are not yet.
+struct CopyWork {
+  Net* nt;
+  Net* ntc;
+  std::vector<Wire*> wires;
+  std::vector<Gate*> gates;
+};
+}  // namespace
+
+static Gate* ShallowGate(Gate* g, CopyWork& cw);
+
+// The copy of w, made without its drivers (they are copied by Drain).
+static Wire* ShallowWire(Wire* w, CopyWork& cw) {
+  if (!w) return nullptr;
+  if (Wire* c = WireCopyOf(w, cw.nt)) return c;
+  if (half) {
+    // An instance reads the constants bound to its static inputs.
+    Iter ir;
+    Var* v = nullptr;
+    w->IdfBegin(ir);
+    while (w->VarIdf(ir, v))
+      if (v->type && !IsUndetermined(v->type) && v->type->ttype == STATIC && v->generator == w)
+        return v->Copy(cw.nt, cw.ntc)->generator;
+  }
+  Wire* wc = new Wire(cw.ntc);
+  LinkWires(w, wc, cw.nt);
+  wc->clock = CopyClock(w->clock, cw.nt, cw.ntc);
+  wc->V_T_Index = w->V_T_Index;
+  Iter ir;
+  Cte* c = nullptr;
+  w->IdfBegin(ir);
+  while (w->CteIdf(ir, c)) {
+    if (c->generator != w) continue;
+    Cte* cc = c->Copy(cw.nt, cw.ntc);
+    if (cc && cc->fnet == cw.ntc && cc->generator && cc->generator != wc) wc->Absorb(cc->generator);
+  }
+  cw.wires.push_back(w);
+  return WireCopyOf(w, cw.nt);
+}
+
+static void Drain(CopyWork& cw) {
+  while (!cw.wires.empty() || !cw.gates.empty()) {
+    if (!cw.wires.empty()) {
+      Wire* w = cw.wires.back();
+      cw.wires.pop_back();
+      Wire* wc = WireCopyOf(w, cw.nt);
+      if (!wc) continue;
+      std::vector<Gate*> srcs;
+      for (eList* e = w->srcs->first; e; e = e->next) srcs.push_back(static_cast<Gate*>(e->pval));
+      for (Gate* g : srcs) {
+        if (!g->alive) continue;
+        Gate* gc = ShallowGate(g, cw);
+        int n = g->outarity > 0 ? g->outarity : 0;
+        for (int k = 0; k < n; k++)
+          if (g->outputs[k] == w && !gc->outputs[k]) {
+            wc->ConnectSrc(gc, k);
+            break;
+          }
+      }
+      continue;
+    }
+    Gate* g = cw.gates.back();
+    cw.gates.pop_back();
+    Gate* gc = static_cast<Gate*>(CopyOf(g, cw.nt));
+    if (!gc) continue;
+    for (int i = 0; i < g->inarity; i++)
+      if (Wire* ic = ShallowWire(g->inputs[i], cw)) ic->ConnectDst(gc, i);
+  }
+}
+
+static Gate* ShallowGate(Gate* g, CopyWork& cw) {
+  if (Item* c = CopyOf(g, cw.nt)) return static_cast<Gate*>(c);
+  Gate* gc;
+  if (g->IsOp()) {
+    Op* o = static_cast<Op*>(g);
+    Op* oc = new Op(cw.ntc, o->ytype, o->inarity, o->outarity, NewWireArray(o->inarity),
+                    NewWireArray(o->outarity));
+    oc->cname = o->cname;
+    gc = oc;
+  } else {
+    Call* c = static_cast<Call*>(g);
+    Call* cc = new Call(cw.ntc, c->net, c->inarity, c->outarity, NewWireArray(c->inarity),
+                        NewWireArray(c->outarity));
+    cw.ntc->AppendItem(cw.ntc->calls, cc);
+    cc->icname = c->icname;
+    cc->ocname = c->ocname;
+    cc->polnets = c->polnets;
+    cc->polym = c->polym && !IsUndetermined(c->polym) ? cw.ntc->GetLocalType(c->polym) : c->polym;
+    gc = cc;
+  }
+  LinkBrothers(g, gc, cw.nt);
+  gc->suffix = CopyText(g->suffix);
+  gc->prefix = CopyText(g->prefix);
+  gc->clock = CopyClock(g->clock, cw.nt, cw.ntc);
+  cw.gates.push_back(g);
+  return gc;
+}
+
+Wire* Wire::Copy(Net* nt, Net* ntc) {
+  CopyWork cw{nt, ntc, {}, {}};
+  Wire* wc = ShallowWire(this, cw);
+  Drain(cw);
+  return WireCopyOf(this, nt) ? WireCopyOf(this, nt) : wc;
+}
+
+static Wire* CopyWire(Wire* w, Net* nt, Net* ntc) { return w ? w->Copy(nt, ntc) : nullptr; }
+
+Op* Op::Copy(Net* nt, Net* ntc) {
+  CopyWork cw{nt, ntc, {}, {}};
+  Gate* g = ShallowGate(this, cw);
+  Drain(cw);
+  return static_cast<Op*>(g);
+}
+
+Call* Call::Copy(Net* nt, Net* ntc) {
+  CopyWork cw{nt, ntc, {}, {}};
+  Gate* g = ShallowGate(this, cw);
+  Drain(cw);
+  return static_cast<Call*>(g);
+}
+
+// ---- Items -----------------------------------------------------------------
+
+Type* Type::Copy(Net* nt, Net* ntc) {
+  if (fnet != nt) return this;
+  if (Item* c = CopyOf(this, nt)) return static_cast<Type*>(c);
+  Type** subs = nullptr;
+  if (size > 0) {
+    subs = static_cast<Type**>(MemAlloc(sizeof(Type*) * size));
+    for (int i = 0; i < size; i++) {
+      Type* s = subtypes[i];
+      subs[i] = s && !IsUndetermined(s) ? s->Copy(nt, ntc) : s;
+    }
+  }
+  Type* t = ntc->GetType(symbol, rsymbol, size, subs, CopyWire(wsize, nt, ntc), ttype);
+  LinkBrothers(this, t, nt);
+  return t;
+}
+
+static Type* CopyType(Type* t, Net* nt, Net* ntc) {
+  return t && !IsUndetermined(t) ? t->Copy(nt, ntc) : t;
+}
+
+Var* Var::Copy(Net* nt, Net* ntc) {
+  if (Item* c = CopyOf(this, nt)) return static_cast<Var*>(c);
+  Type* t = CopyType(type, nt, ntc);
+  Var* ck = CopyClock(clock, nt, ntc);
+  if (Item* c = CopyOf(this, nt)) return static_cast<Var*>(c);
+  Var* v = new Var(ntc, mode, symbol, NetCounter++, ck, pragma, t);
+  LinkBrothers(this, v, nt);
+  v->prefix = CopyText(prefix);
+  v->isclock = isclock;
+  if (generator) v->generator->V_T_Index = generator->V_T_Index;
+  return v;
+}
+
+Cte* Cte::Copy(Net* nt, Net* ntc) {
+  if (fnet != nt) return this;
+  if (Item* c = CopyOf(this, nt)) return static_cast<Cte*>(c);
+  Type* t = CopyType(type, nt, ntc);
+  Cte* c = nullptr;
+  if (!external && isset) c = ntc->GetConst(bval, ival, rval, t);
+  if (!c) {
+    c = ntc->AddConst(symbol, t);
+    c->external = external;
+    c->isset = isset;
+    c->defined = defined;
+    c->def = def;
+    c->ival = ival;
+    c->rval = rval;
+    if (symbol) ntc->IndexItem(c);
+  }
+  LinkBrothers(this, c, nt);
+  return c;
+}
+
+Assert* Assert::Copy(Net* nt, Net* ntc) {
+  if (Item* c = CopyOf(this, nt)) return static_cast<Assert*>(c);
+  Assert* a = new Assert(ntc, 0, NetCounter++, ntc->GetType(0, 0, 0, nullptr, nullptr, BOOL));
+  LinkBrothers(this, a, nt);
+  a->clock = CopyClock(clock, nt, ntc);
+  if (generator) a->generator->V_T_Index = generator->V_T_Index;
+  return a;
+}
+
+// ---- Nets ------------------------------------------------------------------
+
+static void CopyVars(Net* nt, ItemList* from, Net* ntc, ItemList* to) {
+  Iter ir;
+  Var* v = nullptr;
+  Begin(from, ir);
+  while (Next(from, ir, v)) ntc->AppendItem(to, v->Copy(nt, ntc));
+}
+
+void Net::CopyInputs(Net* ntc) { CopyVars(this, inputs, ntc, ntc->inputs); }
+void Net::CopyOutputs(Net* ntc) { CopyVars(this, outputs, ntc, ntc->outputs); }
+void Net::CopyLocals(Net* ntc) { CopyVars(this, locals, ntc, ntc->locals); }
+
+void Net::CopyAsserts(Net* ntc) {
+  Iter ir;
+  Assert* a = nullptr;
+  Begin(asserts, ir);
+  while (Next(asserts, ir, a)) ntc->AppendItem(ntc->asserts, a->Copy(this, ntc));
+}
+
+// The copy's wire of an item takes the copy of the item's wire.
+static void AbsorbCopy(Wire* into, Wire* from, Net* nt, Net* ntc) {
+  if (!into || !from) return;
+  Wire* c = from->Copy(nt, ntc);
+  if (c && c != into) into->Absorb(c);
+}
+
+static void CopyWiresOf(Net* nt, ItemList* l, Net* ntc, bool position, bool skipstatic) {
+  Iter ir;
+  Ident* v = nullptr;
+  Begin(l, ir);
+  while (Next(l, ir, v)) {
+    if (skipstatic && v->type && !IsUndetermined(v->type) && v->type->ttype == STATIC) continue;
+    Ident* vc = static_cast<Ident*>(CopyOf(v, nt));
+    if (!vc) continue;
+    if (position) {
+      Var* x = static_cast<Var*>(v);
+      AbsorbCopy(static_cast<Var*>(vc)->position, x->position, nt, ntc);
+    } else {
+      AbsorbCopy(vc->generator, v->generator, nt, ntc);
+    }
+  }
+}
+
+static Net* NewCopyNet(Net* nt) {
+  Net* ntc = new Net(nt->father, nt->depth, nt->def, nt->symbol, nt->pragma, nt->ntype, nullptr,
+                     nullptr, nt->isstatic);
+  ntc->pdef = nt->pdef;
+  ntc->params = nt->params;
+  return ntc;
+}
+
+static void LinkNets(Net* nt, Net* ntc) {
+  nt->NewMark();
+  LinkBrothers(nt, ntc, nt);
+  if (nt->pseudoin && ntc->pseudoin) LinkBrothers(nt->pseudoin, ntc->pseudoin, nt);
+  if (nt->pseudoout && ntc->pseudoout) LinkBrothers(nt->pseudoout, ntc->pseudoout, nt);
+}
+
+static void CopyConstsAndTypes(Net* nt, Net* ntc) {
+  Iter ir;
+  Cte* c = nullptr;
+  Begin(nt->consts, ir);
+  while (Next(nt->consts, ir, c)) c->Copy(nt, ntc);
+  Type* t = nullptr;
+  Begin(nt->types, ir);
+  while (Next(nt->types, ir, t)) t->Copy(nt, ntc);
+}
+
+static void CopyPseudoWires(Net* nt, Net* ntc) {
+  if (nt->pseudoin && ntc->pseudoin)
+    AbsorbCopy(ntc->pseudoin->generator, nt->pseudoin->generator, nt, ntc);
+  if (nt->pseudoout && ntc->pseudoout)
+    AbsorbCopy(ntc->pseudoout->generator, nt->pseudoout->generator, nt, ntc);
+}
+
+// Steps after the inputs: the rest of the declarations, then every cone.
+static void CopyBody(Net* nt, Net* ntc, bool skipstatic) {
+  CopyConstsAndTypes(nt, ntc);
+  nt->CopyOutputs(ntc);
+  nt->CopyLocals(ntc);
+  nt->CopyAsserts(ntc);
+  CopyPseudoWires(nt, ntc);
+  CopyWiresOf(nt, nt->outputs, ntc, false, false);
+  CopyWiresOf(nt, nt->locals, ntc, false, false);
+  CopyWiresOf(nt, nt->asserts, ntc, false, false);
+  CopyWiresOf(nt, nt->inputs, ntc, false, skipstatic);
+  CopyWiresOf(nt, nt->outputs, ntc, true, false);
+  CopyWiresOf(nt, nt->locals, ntc, true, false);
+  CopyWiresOf(nt, nt->inputs, ntc, true, skipstatic);
+}
+
+Net* Net::Copy() {
+  Net* ntc = NewCopyNet(this);
+  LinkNets(this, ntc);
+  CopyInputs(ntc);
+  CopyBody(this, ntc, false);
+  return ntc;
+}
+
+Net* Net::CopyFirstHalf() {
+  int saved = half;
+  half = 1;
+  Net* ntc = NewCopyNet(this);
+  LinkNets(this, ntc);
+  CopyInputs(ntc);
+  half = saved;
+  return ntc;
+}
+
+void Net::CopySecondHalf(Net* ntc) {
+  int saved = half;
+  half = 1;
+  LinkBrothers(this, ntc, this);
+  if (pseudoin && ntc->pseudoin) LinkBrothers(pseudoin, ntc->pseudoin, this);
+  if (pseudoout && ntc->pseudoout) LinkBrothers(pseudoout, ntc->pseudoout, this);
+  CopyBody(this, ntc, true);
+  half = saved;
+}
+
+// ---- Moving a copy into another net ------------------------------------------
+
+// Every wire and gate reachable backwards from the roots gets neo as its
+// net (an explicit stack: the cones may be long chains).
+static void MoveCones(std::vector<Wire*>& todo, Net* pal, Net* neo) {
+  while (!todo.empty()) {
+    Wire* w = todo.back();
+    todo.pop_back();
+    if (!w || !w->alive || w->Marked(pal)) continue;
+    w->SetMark(pal);
+    w->fnet = neo;
+    for (eList* e = w->srcs->first; e; e = e->next) {
+      Gate* g = static_cast<Gate*>(e->pval);
+      if (g->Marked(pal)) continue;
+      g->SetMark(pal);
+      g->fnet = neo;
+      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
+    }
+  }
+}
+
+void Wire::Components(Net* pal, Net* neo) {
+  std::vector<Wire*> todo{this};
+  MoveCones(todo, pal, neo);
+}
+
+void Gate::Components(Net* pal, Net* neo) {
+  if (Marked(pal)) return;
+  SetMark(pal);
+  fnet = neo;
+  std::vector<Wire*> todo;
+  for (int i = 0; i < inarity; i++) todo.push_back(inputs[i]);
+  MoveCones(todo, pal, neo);
+}
+
+void Net::Components(Net* nt) {
+  std::vector<Wire*> todo;
+  for (ItemList* l : {inputs, outputs, locals, asserts}) {
+    Iter ir;
+    Ident* v = nullptr;
+    Begin(l, ir);
+    while (Next(l, ir, v)) v->fnet = nt;
+  }
+  if (pseudoin) pseudoin->fnet = nt;
+  if (pseudoout) pseudoout->fnet = nt;
+  NewMark();
+  auto vars = [&](ItemList* l, bool pos) {
+    Iter ir;
+    Ident* v = nullptr;
+    Begin(l, ir);
+    while (Next(l, ir, v)) {
+      todo.push_back(pos ? static_cast<Var*>(v)->position : v->generator);
+      MoveCones(todo, this, nt);
+    }
+  };
+  vars(outputs, false);
+  if (pseudoout) todo.push_back(pseudoout->generator);
+  vars(inputs, false);
+  if (pseudoin) todo.push_back(pseudoin->generator);
+  vars(asserts, false);
+  vars(locals, false);
+  Iter ir;
+  Type* t = nullptr;
+  Begin(types, ir);
+  while (Next(types, ir, t)) todo.push_back(t->wsize);
+  MoveCones(todo, this, nt);
+  vars(outputs, true);
+  vars(inputs, true);
+  vars(locals, true);
+}

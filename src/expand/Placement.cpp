@@ -1,0 +1,43 @@
+// Completion of placements after inlining: a variable that names the same
+// value as a placed variable, without a placement of its own, is placed
+// where that variable is (a relative placement at offset 0, 0), so that
+// aliases share a placement.
+#include "AbstractTree_Type.h"
+#include "Net_Class.h"
+#include "Net_ExtVar.h"
+
+void Var::Prl0ExtendPlacement() {
+  Wire* w = generator;
+  if (!w || !position || !position->srcs->Empty()) return;
+  Var* placed = nullptr;
+  for (eList* e = w->idfs->first; e; e = e->next) {
+    Item* it = static_cast<Item*>(e->pval);
+    if (it->itype == CTE) return;
+    if (it->itype != VAR || it == this || placed) continue;
+    Var* v = static_cast<Var*>(it);
+    if (v->position && !v->position->srcs->Empty()) placed = v;
+  }
+  if (!placed) return;
+  Net* n = fnet;
+  Wire* zero = n->GetIConst(0)->generator;
+  Wire** in = NewWireArray(3);
+  Wire** out = NewWireArray(1);
+  in[0] = placed->position;
+  in[1] = zero;
+  in[2] = zero;
+  out[0] = position;
+  Op* rel = new Op(n, YRelCoord, 3, 1, in, out);
+  rel->clock = nullptr;
+}
+
+void Net::Prl0ExtendPlacement() {
+  auto each = [this](auto f) {
+    for (eList* e = outputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
+    if (pseudoout) f(pseudoout);
+    for (eList* e = locals->first; e; e = e->next) f(static_cast<Var*>(e->pval));
+    for (eList* e = inputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
+    if (pseudoin) f(pseudoin);
+  };
+  each([](Var* v) { v->PlaceDefinedOnce(); });
+  each([](Var* v) { v->Prl0ExtendPlacement(); });
+}

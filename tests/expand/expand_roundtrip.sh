@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The expanded text of every test and example program reads back and
+# expands to the same text.
+#
+#   expand_roundtrip.sh KORVAL SOURCE_DIR
+#
+# Programs with arrays, structures, `with` or static parameters are left
+# out (their flattening is not part of this check), and so are programs
+# that the expansion refuses (the error cases of the golden tests). The
+# main node is the word after %s on a golden case's RUN line, or the
+# first word of an example's "-- NAME:" line. The runs use -A, which
+# names the inlined locals by the path of calls they came from, so that
+# names stay the same when the text is read again; the banner line is
+# dropped before the text is read back.
+set -u
+korval=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+src=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail=0
+checked=0
+while IFS= read -r f; do
+  first=$(head -n 1 "$f")
+  case "$first" in
+    "-- RUN: korval %s "*) main=$(echo "$first" | awk '{print $5}') ;;
+    *) main=$(echo "$first" | sed -n 's/^-- *\([A-Za-z_][A-Za-z0-9_]*\):.*/\1/p') ;;
+  esac
+  [ -n "$main" ] || continue
+  case "$main" in -*) continue ;; esac
+  # Structured values, static conditionals and static parameters.
+  if grep -v '^ *--' "$f" | grep -Eq '\^|\[|\{|<<|\bwith\b|\bconst\b|\binclude\b'; then continue; fi
+  ( cd "$(dirname "$f")" && "$korval" "$(basename "$f")" "$main" -e -l -A ) \
+    >"$scratch/g1.out" 2>/dev/null </dev/null || continue
+  tail -n +2 "$scratch/g1.out" >"$scratch/g1.lus"
+  if ! ( cd "$scratch" && "$korval" g1.lus "$main" -e -l -A ) >"$scratch/g2.out" 2>"$scratch/g2.err"; then
+    echo "--- $f: the expanded text is refused:"; cat "$scratch/g2.err"; cat "$scratch/g1.lus"
+    fail=1
+    continue
+  fi
+  if ! diff -u "$scratch/g1.out" "$scratch/g2.out"; then
+    echo "--- $f: expanding the expanded text changes it"
+    fail=1
+  fi
+  checked=$((checked + 1))
+done < <(find "$src/tests/golden" "$src/examples" -name '*.lus' | sort)
+echo "$checked programs expanded and read back"
+[ "$checked" -gt 0 ] || fail=1
+exit $fail

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Output files are never lost: a failing run keeps an existing -o file (and
+# alias file) byte for byte and leaves no temporary file behind; -o naming
+# an input is refused; a failed write is status 1; a successful run
+# replaces the file and keeps its permissions.
+set -u
+korval=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+fail() { echo "FAIL: $*"; cat err 2>/dev/null; exit 1; }
+cat >main.lus <<'LUS'
+include "lib.lus"
+node main(a: bool) returns (b: bool);
+let
+  b = id(a);
+tel
+LUS
+cat >lib.lus <<'LUS'
+node id(x: bool) returns (y: bool);
+let
+  y = x;
+tel
+LUS
+cp main.lus main.orig
+cp lib.lus lib.orig
+keep() {  # keep FILE: FILE still holds "previous contents"
+  [ "$(cat "$1")" = "previous contents" ] || fail "$1 changed"
+  [ -z "$(ls -A | grep korval-)" ] || fail "temporary file left: $(ls -A | grep korval-)"
+}
+echo "previous contents" >out.lus
+
+# An unknown option, a pass that fails after -l was printed (-b is not
+# available), a missing main node: status 1, out.lus untouched.
+for args in "main -o out.lus -l -Q" "main -o out.lus -l -b" "nomain -o out.lus -l"; do
+  "$korval" main.lus $args >/dev/null 2>err && fail "$args succeeded"
+  keep out.lus
+done
+
+# The alias file of a failing run stays as it was.
+echo "previous contents" >main.ali
+"$korval" main.lus main -e -a -o out.lus -l >/dev/null 2>err && fail "-e -a succeeded"
+keep main.ali
+keep out.lus
+
+# -o naming the input or one of its includes.
+for target in main.lus ./lib.lus; do
+  "$korval" main.lus main -l -o $target >/dev/null 2>err
+  [ $? -eq 1 ] || fail "-o $target: status"
+  grep -q "Output file $target is an input file" err || fail "-o $target: message"
+  cmp -s main.lus main.orig && cmp -s lib.lus lib.orig || fail "-o $target: input changed"
+done
+
+# A directory, a full device, standard output on a full device.
+mkdir dir
+"$korval" main.lus main -l -o dir >/dev/null 2>err
+[ $? -eq 1 ] && grep -q "Can't open output file" err || fail "-o dir"
+"$korval" main.lus main -l -o /dev/full >/dev/null 2>err
+[ $? -eq 1 ] && grep -q "Can't write output file /dev/full" err || fail "-o /dev/full"
+"$korval" main.lus main -l >/dev/full 2>err
+[ $? -eq 1 ] && grep -q "Can't write standard output" err || fail ">/dev/full"
+
+# Success: the file is replaced, its permissions kept; a new file is
+# made with the usual permissions; a device is written in place.
+chmod 640 out.lus
+"$korval" main.lus main -l -o out.lus >/dev/null 2>err || fail "success run"
+grep -q "^node main" out.lus || fail "out.lus not written"
+[ "$(stat -c %a out.lus)" = 640 ] || fail "permissions $(stat -c %a out.lus)"
+(umask 022; "$korval" main.lus main -l -o new.lus >/dev/null 2>err) || fail "new file"
+[ "$(stat -c %a new.lus)" = 644 ] || fail "new file permissions $(stat -c %a new.lus)"
+"$korval" main.lus main -l -o /dev/stdout 2>err | grep -q "^node main" || fail "/dev/stdout"
+[ -z "$(ls -A | grep korval-)" ] || fail "temporary file left"
+echo ok
