@@ -128,21 +128,6 @@ void Net::AffectDeStruct(Wire* w, Wire** pw, int& pos) {
   if (op && op->ytype == YDeStruct) Affect(op, pw, pos, false);
 }
 
-Wire* Net::FindLeftElement(Wire* w, int* tr, int trs) {
-  if (trs == 0) return w;
-  Op* op = nullptr;
-  Iter ir;
-  w->DstBegin(ir);
-  if (!w->OpDst(ir, op)) return nullptr;
-  if (op->ytype != YDeStruct) KorvalError(779, "Net::FindLeftElement", "Not implemented yet");
-  return DeStructFindLeftElement(op, tr, trs, w);
-}
-
-Wire* Net::DeStructFindLeftElement(Op* op, int* ts, int tss, Wire* /*w*/) {
-  if (ts[0] < 0 || ts[0] >= op->outarity) return nullptr;
-  return FindElement(op->outputs[ts[0]], ts + 1, tss - 1);
-}
-
 // ---- Removal of element-wise application ----------------------------------------------
 
 // The roots of the walks over a net, in the order of the passes.

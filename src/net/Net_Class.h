@@ -16,6 +16,8 @@
 #define KORVAL_NET_CLASS_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "List_Class.h"
 #include "MEMORY.h"
@@ -549,6 +551,25 @@ class Net : public Item {
   // naming the equation of eqwire).
   void OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwire, int first);
 
+  // ---- Elements of structured values (Elements.cpp) ----
+  // The wire carrying element tr of w: looked through the structuring
+  // operators, else an explicit selection (MakeSelect); null when w has
+  // no such element.
+  Wire* FindElement(Wire* w, int* tr, int trs);
+  Wire* MakeSelect(Wire* w, int* tp, int tps);
+  // The same through the destructuring operator that reads w.
+  Wire* FindLeftElement(Wire* w, int* tr, int trs);
+  Wire* DeStructFindLeftElement(Op* op, int* ts, int tss, Wire* w);
+  // Enumeration of the scalar elements of tp in the order of their paths
+  // (tc): the levels below nbs (tss) are constrained to the segments
+  // tmin .. tmax step tstep.
+  void FirstElement(Type* tp, int* tmin, int* tmax, int* ts, int tss, std::vector<int>& tc);
+  int NextElement(Type* tp, int* tmin, int* tmax, int* tstep, int nbs, std::vector<int>& tc);
+  // The position of element tv among the scalars of tp.
+  int SelectLocation(Type* tp, int* tv, int tvs);
+  // The name of element tv of the variable named symbol: x_1_0.
+  std::string ComposeName(int symbol, int* tv, int tvs);
+
   // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
   void LuxPrint();
   void LuxPrintBis();
@@ -562,22 +583,6 @@ class Net : public Item {
   void FullDataPrintInit();
   void FullDataPrint();
 
-  // ---- Elements of structured values (Elements.cpp) ----
-  // The wire carrying element tr[0..trs) of w's value: found back through
-  // the structuring operators, or an explicit selection; null when the
-  // element does not exist.
-  Wire* FindElement(Wire* w, int* tr, int trs);
-  Wire* ExtendFindElement(Op* op, int* ts, int tss);
-  Wire* StructFindElement(Op* op, int* ts, int tss);
-  Wire* SelectFindElement(Op* op, int* ts, int tss);
-  Wire* DeSelectFindElement(Op* op, int* ts, int tss);
-  Wire* PermutFindElement(Op* op, int* ts, int tss);
-  Wire* PipeFindElement(Op* op, int* ts, int tss);
-  Wire* DeStructFindElement(Op* op, int* ts, int tss, Wire* w);
-  // A selection of element tp of w, the path cut where w's type becomes a
-  // scalar (w itself when nothing is left of it).
-  Wire* MakeSelect(Wire* w, int* tp, int tps);
-
   // ---- Structures and arrays (expand/Struct.cpp) ----
   // Structure skeletons: the output of a tree of YStruct operators of type
   // tp (the input of a tree of YDeStruct operators), scalar positions left
@@ -590,9 +595,6 @@ class Net : public Item {
   // Fills the empty positions of a skeleton in order from pw[pos] on.
   void AffectStruct(Wire* w, Wire** pw, int& pos);
   void AffectDeStruct(Wire* w, Wire** pw, int& pos);
-  // Element of a wire through its destructuring reader.
-  Wire* FindLeftElement(Wire* w, int* tr, int trs);
-  Wire* DeStructFindLeftElement(Op* op, int* ts, int tss, Wire* w);
   // Operators and calls applied to structured values become one per
   // element.
   void DropPolymorphismInit();
