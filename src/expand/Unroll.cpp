@@ -545,6 +545,20 @@ void Wire::Unroll(int first) {
   }
 }
 
+// The type of the value an assertion's wire carries: the assertion itself
+// is boolean, whatever it asserts.
+static Type* AssertedType(Net* n, Wire* w) {
+  Iter ir;
+  Var* v = nullptr;
+  w->IdfBegin(ir);
+  if (w->VarIdf(ir, v)) return v->type;
+  Gate* g = nullptr;
+  w->SrcBegin(ir);
+  if (!w->GateSrc(ir, g)) return n->CType(w, nullptr);
+  if (g->IsCall()) return n->CallCType(static_cast<Call*>(g), w);
+  return n->OpCType(static_cast<Op*>(g), w);
+}
+
 // ---- The net ------------------------------------------------------------------------------
 
 static std::vector<Var*> VarsOf(ItemList* l) {
@@ -598,11 +612,12 @@ void Net::UnrollInit() {
   std::vector<Assert*> structasserts;
   for (Assert* a : sasserts) {
     Wire* w = a->generator;
-    long n = w ? ScalarSize(CType(w, nullptr), w, this) : 1;
+    long n = w ? ScalarSize(AssertedType(this, w), w, this) : 1;
     if (w && n > 1) {
       // One assertion per scalar. When the wire is a variable's, each
       // assertion takes the wire of its element variable.
       bool shared = w->split != nullptr;
+      w->ctypesize = static_cast<int>(n);
       if (!shared) w->split = NewWireArray(static_cast<int>(n));
       for (long i = 0; i < n; i++) {
         Assert* x = AddAssert(nullptr);
