@@ -632,6 +632,21 @@ void Net::UnrollInit() {
     }
   }
 
+  // Variables defined element by element: every element must be defined.
+  std::vector<Var*> piecewise;
+  for (auto* l : {&souts, &slocs})
+    for (Var* v : *l) {
+      Wire* w = v->generator;
+      if (!w || !w->split2 || st->kept.count(v)) continue;
+      for (eList* e = w->srcs->first; e; e = e->next) {
+        Item* g = static_cast<Item*>(e->pval);
+        if (g->IsOp() && static_cast<Op*>(g)->ytype == YDeSelect) {
+          piecewise.push_back(v);
+          break;
+        }
+      }
+    }
+
   // 5. The cones of the definitions.
   NewMark();
   for (Var* v : souts)
@@ -643,6 +658,18 @@ void Net::UnrollInit() {
     if (v->generator) v->generator->Unroll(1);
   for (Var* v : sins)
     if (v->generator) v->generator->Unroll(1);
+
+  for (Var* v : piecewise) {
+    Wire* w = v->generator;
+    int i = 0;
+    for (ElementWalk e(v->type, w, this); e.Valid(); e.Next(), i++) {
+      Wire* x = Resolve(w->split2[i]);
+      if (x && (!x->srcs->Empty() || !x->idfs->Empty())) continue;
+      std::string m = "No definitions for " + ElementName(v->symbol, e.Path(), e.Size()) + " in node " +
+                      GetString(symbol);
+      KorvalError(875, "Var::DefinedOnce", m.c_str());
+    }
+  }
 
   // 6. The cones of the placements.
   NewMark();
