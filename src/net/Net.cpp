@@ -1575,7 +1575,8 @@ static bool ParamsMatch(ItemList* mine, ItemList* given) {
       default: break;
     }
   }
-  return true;
+  // Equal sets of values have the same length.
+  return !a && !b;
 }
 
 Net* Net::GetNet(int sym, ItemList* params) {
