@@ -182,6 +182,27 @@ static std::string ParamsText(Net* c) {
   return s;
 }
 
+// Instances for static values, by node and values.
+static std::unordered_map<std::string, Net*> instances;
+
+// The static values of an instance as a key: kind and value of each, in
+// order (so that two sets are equal only with the same length).
+static std::string ParamsKey(Net* c) {
+  std::string s;
+  for (eList* e = c->params ? c->params->first : nullptr; e; e = e->next) {
+    Cte* x = static_cast<Cte*>(e->pval);
+    Type* t = Unstatic(x->type);
+    int kind = KnownType(t) ? t->ttype : -1;
+    if (kind == REAL)
+      s += StrPrintf("r%a,", static_cast<double>(x->rval));
+    else if (kind == BOOL)
+      s += StrPrintf("b%d,", x->bval);
+    else
+      s += StrPrintf("i%d,", x->ival);
+  }
+  return s;
+}
+
 // A constant of C for the static value v, of type t (a type of C).
 static Cte* ParamConst(Net* c, Cte* v, Type* t) {
   Type* base = Unstatic(t);
@@ -295,8 +316,13 @@ static bool EvalStaticCall(Net* n, Call* cl) {
         c->params->Append(p);
       }
     }
-    Net* found = n->GetNet(callee->symbol, c->params);
+    // The instances made so far, by node and static values: the same answer
+    // as a search of the net tree (GetNet), without a scan per instance.
+    std::string key = StrPrintf("%d:", callee->symbol) + ParamsKey(c);
+    Net*& known = instances[key];
+    Net* found = known && known->alive ? known : c;
     if (found == c) {
+      known = c;
       int depth = instancedepth[n] + 1;
       if (depth > kMaxStaticDepth) {
         std::string m = StrPrintf("static recursion deeper than %d instances: call %s with const values (%s) in node %s",
