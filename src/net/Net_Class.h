@@ -623,6 +623,7 @@ class Net : public Item {
   // one reaction of it. Both write to `outfile`.
   void Simul();
   void CCode();
+
   // ---- Checks of -v (src/check/Verif*.cpp, src/check/Deadlock.cpp) ----
   // Types and checks the whole net (types, bounds, calls).
   void TypeCheckingInit();
@@ -670,6 +671,15 @@ class Net : public Item {
   void ResetClock(Var* nw);
   // ---- Completion of placements (src/expand/Placement.cpp) ----
   void Prl0ExtendPlacement();
+  // ---- Boolean hardware encoding (Perle.cpp) ----
+  void HardNetInit(int xilinx);
+  void HardNet(Wire* w, int xilinx);
+  Wire* HardClock(Var* vr);
+  // ---- BLIF writer (Blif.cpp) ----
+  void BlifPrint();
+  // ---- Unused-logic removal (Unused.cpp) ----
+  void OptimizeLogicInit();
+  void OptimizeLogic();
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -766,6 +776,12 @@ class Wire : public ArenaObject {
   Var* Clock(int& clocking);
   void ChangeClock(Var* old, Var* nw);
   void ResetClock(Var* nw);
+
+  // ---- Placement expressions (Perle.cpp) ----
+  // Evaluates the placement on this position wire: absolute (prepl 0) or
+  // pre-placement (prepl 1), relative ones followed to their base; ok is 1
+  // when a placement applies.
+  void Prl0Position(int prepl, int& x, int& y, int& ok);
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------

@@ -126,3 +126,145 @@ TEST(Deadlock, PositionDefinedFromItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Definitions: the warning for a variable never defined nor read, and the
+// errors, each on a small node (a: input, o: output, l: local).
+struct DefCase {
+  const char* decls;  // after "node main(a: int) returns "
+  const char* eqs;
+  const char* message;  // expected on standard error; "" for none
+  int exit;             // -1: the check returns
+};
+
+const DefCase kDefCases[] = {
+    {"(o: int); var l: int;", "o = a;", "Warning 875 in Var::DefinedOnce : No definition for l in node main", -1},
+    {"(o: int); var l: int;", "o = l + 1;", "KorvalError 875 in Var::DefinedOnce:\n No definition for l in node main", 1},
+    {"(o: int);", "o = a + 1; o = a;", "KorvalError 875 in Var::DefinedOnce:\n Two definitions for o in node main", 1},
+    {"(o: int^2);", "o[0] = a; o[1] = a + 1;", "", -1},
+    {"(o: int^2);", "o[0] = a;", "No definitions for o_1 in node main", 1},
+    {"(o: int^2);", "o[0] = a; o[1] = a; o[0] = a + 1;", "Two definitions for o_0 in node main", 1},
+    {"(o: int^2);", "o = [a, a]; o[1] = a;", "Two definitions for o in node main", 1},
+    {"(o: int^2^3);", "o[0 .. 2 step 2] = [[a, a], [a, a]];", "No definitions for o_1_0 in node main", 1},
+    {"(o: int^2^3);", "o[2 .. 0 step 2] = [[a, a], [a, a]]; o[1] = [a, a];", "", -1},
+    {"(o: int);", "o = a + 1; o at (0, 0); o at (1, 1);", "Warning 875 in Var::PlaceDefinedOnce : Placement : two definitions for o in node main", -1},
+    {"(o: int^2);", "o = [a, a]; o[0] at (0, 0); o[0 .. 1] at (1, 1);", "Warning 875 in Var::PlaceDefinedOnce : Floorplan: Two definitions for o_0 in node main", -1},
+    {"(o: int);", "o = a + 1; a = 1;", "KorvalError 875 in Var::NotDefined:\n one definition for a in node main", 1},
+};
+
+TEST(DefinedOnce, TableOfCases) {
+  for (const DefCase& c : kDefCases) {
+    Net* n = Main(std::string("node main(a: int) returns ") + c.decls + "\nlet " + c.eqs + " tel");
+    if (c.exit < 0) {
+      testing::internal::CaptureStderr();
+      n->DefinedOnce();
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.eqs << "\n" << err;
+      if (!*c.message) {
+        EXPECT_EQ(err, "") << c.eqs;
+      }
+    } else {
+      EXPECT_EXIT(n->DefinedOnce(), ::testing::ExitedWithCode(c.exit), c.message) << c.eqs;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Type checking: one small program per error, and programs that pass.
+struct TypeCase {
+  const char* program;
+  const char* message;  // expected on standard error; null: the check passes
+};
+
+const TypeCase kTypeCases[] = {
+    // The operator is checked before the names of its output wire.
+    {"node main(a: int) returns (x: real); let x = a + 1; tel",
+     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of x in node main \n"},
+    {"node main(a: int) returns (x: int); let x = 1.5; tel",
+     "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of x in node main \n"},
+    {"node main(a: int^4) returns (x: int); let x = a[3]; tel", nullptr},
+    {"node main(a: int^4) returns (x: int); let x = a[4]; tel",
+     "KorvalError 897 in Net::OutOfBounds:\n Incorrect bound : 4 \\(4 elements array\\) , equation of x in node main \n"},
+    {"node main(a: int^6) returns (x: int^3); let x = a[0 .. 5 step 2]; tel",
+     "KorvalError 897 in Net::OutOfBounds:\n incorrect step for interval 0 .. 5 step 2, equation of x in node main \n"},
+    {"node main(a: int^6) returns (x: int^3); let x = a[4 .. 0 step 2]; tel", nullptr},
+    {"node f(const n: int; x: int) returns (y: int); let y = x + n; tel\n"
+     "node main(a: int) returns (y: int); let y = f(a, a); tel",
+     "KorvalError 795 in Call::TypeChecking:\n Incorrect const parameter, 0th input of call f_C0 in node main \n"},
+    {"node f(x: bool) returns (y: bool); let y = not x; tel\n"
+     "node main(a: int) returns (y: bool); let y = f(a); tel",
+     "KorvalError 796 in Call::TypeChecking:\n Incorrect Input Type, 0th input of call f _C0 in node main \n"},
+    {"node main(a: int; b: bool) returns (x: int); let x = if a then a else a; tel",
+     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of x in node main \n"},
+    {"node main(c: bool; p, q: [int, int]) returns (r: [int, int]); let r = if c then p else q; tel",
+     nullptr},
+    {"node main(c: [bool, bool]; p, q: [int, int]) returns (r: [int, int]);\n"
+     "let r = if c then p else q; tel", nullptr},
+    {"node main(c: [bool, bool]; p, q: int) returns (r: int); let r = if c then p else q; tel",
+     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of r in node main \n"},
+    // The literal 1 stands for true where a boolean is needed.
+    {"node main(a: int; b: bool) returns (x: int; y: bool);\n"
+     "let x = if 1 then a + 1 else a; y = (b = 1) and 0; tel", nullptr},
+    {"node main(a: bool) returns (o: bool); let o = 1; o = a and a; tel",
+     "KorvalError 875 in Net::IntToBool:\n Two definitions for o in node main \n"},
+};
+
+TEST(TypeChecking, TableOfCases) {
+  for (const TypeCase& c : kTypeCases) {
+    Net* n = Main(c.program);
+    if (!c.message) {
+      n->TypeCheckingInit();
+      n->DefinedOnce();
+    } else {
+      EXPECT_EXIT(n->TypeCheckingInit(), ::testing::ExitedWithCode(1), std::string("^\n") + c.message + "$")
+          << c.program;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The operator of kind ytype reading wire w, or null.
+Op* Reader(Wire* w, int ytype) {
+  for (eList* e = w->dsts->first; e; e = e->next) {
+    Item* g = static_cast<Item*>(e->pval);
+    if (g->IsOp() && static_cast<Op*>(g)->ytype == ytype) return static_cast<Op*>(g);
+  }
+  return nullptr;
+}
+
+TEST(IntToBool, LiteralsReadAsBooleansOnlyWhereABooleanIsNeeded) {
+  const char* program =
+      "node main(a: int; b: bool) returns (x: int; y, z: bool);\n"
+      "let x = if 1 then a + 1 else a; y = (b = 1) and 0; z = 1; tel";
+  Net* n = Main(program);
+  onetrue = 0;
+  n->TypeCheckingInit();
+  Wire* t = n->GetBConst(1)->generator;
+  Wire* f = n->GetBConst(0)->generator;
+  Wire* one = n->GetIConst(1)->generator;
+  EXPECT_NE(Reader(t, YCond), nullptr);   // the condition
+  EXPECT_NE(Reader(one, YSum), nullptr);  // the addition keeps the integer
+  EXPECT_EQ(Reader(one, YCond), nullptr);
+  EXPECT_NE(Reader(t, YEqual), nullptr);  // compared with a boolean
+  EXPECT_NE(Reader(f, YAnd), nullptr);
+  // The boolean output defined by the literal names the wire of true.
+  EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("z")))->generator, t);
+  n->DefinedOnce();
+
+  // Without the identification, the same program is a type error: the
+  // wire of the literal, read first as the condition, is named z.
+  n = Main(program);
+  onetrue = 1;
+  EXPECT_EXIT(n->TypeCheckingInit(), ::testing::ExitedWithCode(1),
+              "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of z in node main");
+  onetrue = 0;
+}
+
+}  // namespace
