@@ -1575,7 +1575,8 @@ static bool ParamsMatch(ItemList* mine, ItemList* given) {
       default: break;
     }
   }
-  return true;
+  // Equal sets of values have the same length.
+  return !a && !b;
 }
 
 Net* Net::GetNet(int sym, ItemList* params) {
@@ -1650,3 +1651,11 @@ void CleanNets() {
   if (mainnet) mainnet->TagUsed();
   if (rootnet) rootnet->DelUnused();
 }
+
+// ---- Lists rebuilt by the unrolling ---------------------------------------------
+
+void Net::AppendVar(Var* v) {
+  if (ItemList* l = ListOfMode(this, v->mode)) AppendListed(this, l, v);
+}
+
+void Net::AppendAssert(Assert* a) { AppendListed(this, asserts, a); }

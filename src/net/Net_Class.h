@@ -211,6 +211,11 @@ class Var : public Ident {
   void LuxPrintEqPlace(Net* n, int& first);
   void DataPrint(Net* n);
 
+  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
+  // Makes the element variables of the variable, or keeps it as a scalar.
+  void Unroll();
+  // A structured variable of one scalar takes its element's name and type.
+  void GetRidOfOneElArray();
   // ---- Definition checks of -v (src/check/Verif*.cpp) ----
   // An output or local is defined exactly once (as a whole or element by
   // element); an input is not defined; a position is defined at most once.
@@ -316,6 +321,18 @@ class Op : public Gate {
   void LuxPrintSelect(Wire** inputs, int first, int count);
   void LuxPrintPermut(Wire** inputs, int count);
   void FullDataPrint(Net* n);
+
+  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
+  // Each removes one structuring operator, merging the wires of
+  // corresponding elements.
+  void SelectUnroll();
+  void DeSelectUnroll();
+  void PermutUnroll();
+  void ExtendUnroll();
+  void PipeUnroll();
+  void StructUnroll();
+  // w: the output being unrolled; the operator goes with its last output.
+  void DeStructUnroll(Wire* w);
   // ---- Expansion and clock calculus ----
   Op* Copy(Net* nt, Net* ntc);
   void AssignPrefix(const char* pref, int symb, const char* suf);
@@ -566,6 +583,41 @@ class Net : public Item {
   void FullDataPrintInit();
   void FullDataPrint();
 
+  // ---- Structures and arrays (expand/Struct.cpp) ----
+  // Structure skeletons: the output of a tree of YStruct operators of type
+  // tp (the input of a tree of YDeStruct operators), scalar positions left
+  // empty; null for a scalar type.
+  Wire* MakeStruct(Type* tp);
+  Wire* MakeDeStruct(Type* tp);
+  // Connects leaf at position loc of the skeleton sw.
+  void ConnectToStruct(Wire* sw, Wire* leaf, int* loc, int locs);
+  void ConnectToDeStruct(Wire* sw, Wire* leaf, int* loc, int locs);
+  // Fills the empty positions of a skeleton in order from pw[pos] on.
+  void AffectStruct(Wire* w, Wire** pw, int& pos);
+  void AffectDeStruct(Wire* w, Wire** pw, int& pos);
+  // Operators and calls applied to structured values become one per
+  // element.
+  void DropPolymorphismInit();
+  void DropPolymorphism(Wire* w);
+
+  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
+  // The main node keeps a copy of its declared interface.
+  void SaveIODecls();
+  // Every structured variable, assertion and wire becomes scalars.
+  void UnrollInit();
+  void NameElements(Var* vr, int pws);
+  // Puts a variable (an assertion) at the end of the list of its mode
+  // (the assertions), registered with the look-ups (Net.cpp).
+  void AppendVar(Var* v);
+  void AppendAssert(Assert* a);
+
+  // ---- Static conditionals and static parameters (expand/Static.cpp) ----
+  // Every `with` chooses its operand.
+  void SuppressWithInit();
+  void SuppressWith(Wire* w);
+  // Every call passing static values gets an instance of its node made
+  // for them; the static inputs leave the call.
+  void EvalStaticInputs();
   // ---- C generator (Simul.cpp) ----
   // -s: a stand-alone simulator of this net; -c: one C function computing
   // one reaction of it. Both write to `outfile`.
@@ -610,14 +662,6 @@ class Net : public Item {
   void AssignPrefix(const char* pref, int symb, const char* suf);
   void FillAliasFile();
   void SeparateMain();
-  // Passes of the expansion walks built elsewhere; until they are, they
-  // leave a program without structures, arrays, `with` or static
-  // parameters as it is (src/expand/Hooks.cpp).
-  void SuppressWithInit();
-  void EvalStaticInputs();
-  void DropPolymorphismInit();
-  void SaveIODecls();
-  void UnrollInit();
   // ---- Clock calculus (src/check/NewClock.cpp, Clock.cpp) ----
   void NewClockInit();
   void NewClock();
@@ -720,6 +764,10 @@ class Wire : public ArenaObject {
   void LuxPrintLeft();
   void LuxPrintLeftPlace();
   void FullDataPrint(Net* n);
+
+  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
+  // Unrolls the cone that defines the wire (first: 1 for a root).
+  void Unroll(int first);
   // ---- Expansion and clock calculus ----
   Wire* Copy(Net* nt, Net* ntc);
   void Components(Net* pal, Net* neo);
