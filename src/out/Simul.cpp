@@ -1218,14 +1218,35 @@ bool CGen::HasExtTypes() {
   return false;
 }
 
-// A path inside a C string literal of an #include line.
-static std::string IncludePath(const std::string& dir, const char* file) {
-  std::string s;
-  for (char c : dir + "/" + file) {
-    if (c == '"' || c == '\\') s += '\\';
-    s += c;
+// A text as a C string literal: quotes and backslashes escaped, control
+// characters and "?" (trigraphs) in octal.
+static std::string CString(const std::string& text) {
+  std::string s = "\"";
+  char buf[8];
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 32 || c == 127 || c == '?') {
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      s += buf;
+    } else {
+      s += static_cast<char>(c);
+    }
   }
-  return s;
+  return s + "\"";
+}
+
+// The #include line of a support file of the data directory. The name
+// between the quotes of an #include is taken as it stands (escapes are not
+// read there): a directory name holding a quote or a control character
+// cannot be written, and is refused.
+static std::string IncludeLine(const char* file) {
+  std::string path = DataDir() + "/" + file;
+  for (unsigned char c : path)
+    if (c == '"' || c < 32 || c == 127)
+      KorvalError(857, "Net::CPrintHeader", "data directory name not usable in a C #include");
+  return "#include \"" + path + "\"\n";
 }
 
 void CGen::CPrintHeader() {
@@ -1240,7 +1261,7 @@ void CGen::CPrintHeader() {
   Aff("#include <unistd.h>\n");
   Aff("#include <sys/termios.h>\n");
   Aff("#include <signal.h>\n");
-  AffNoWrap("#include \"" + IncludePath(DataDir(), "norprog.H") + "\"\n");
+  AffNoWrap(IncludeLine("norprog.H"));
   if (HasExtTypes()) Aff("#include \"exttypes.h\"\n");
   Iter ir;
   Cte* c = nullptr;
@@ -1274,16 +1295,10 @@ void CGen::CPrintGlobals() {
     while (l->Next(ir, v)) {
       if (n++) Aff(",\n");
       // The Lustre name, as the user wrote it, in a C string.
-      std::string s = "\"";
       int saved = ccode;
       ccode = 0;
-      for (const char* p = v->GlobalName(); *p; p++) {
-        if (*p == '"' || *p == '\\') s += '\\';
-        s += *p;
-      }
+      AffNoWrap(CString(v->GlobalName()));
       ccode = saved;
-      s += "\"";
-      AffNoWrap(s);
     }
     EraseTab();
     Aff("\n};\n");
@@ -1352,19 +1367,14 @@ void CGen::CPrintTraceTables() {
     if (i) Aff(",\n");
     int saved = ccode;
     ccode = 0;
-    AffNoWrap("\"" + std::string(locs[i]->GlobalName()) + "\"");
+    AffNoWrap(CString(locs[i]->GlobalName()));
     ccode = saved;
   }
   EraseTab();
   Aff("\n};\n");
   kinds("LOCKINDS", locs);
   AffPrintf("static int locals = %d;\n", static_cast<int>(locs.size()));
-  std::string node;
-  for (const char* p = GetString(n_->symbol); *p; p++) {
-    if (*p == '"' || *p == '\\') node += '\\';
-    node += *p;
-  }
-  AffNoWrap("static char* NODENAME = \"" + node + "\";\n");
+  AffNoWrap("static char* NODENAME = " + CString(GetString(n_->symbol)) + ";\n");
   AffPrintf("static void* INADDR[%d];\n", static_cast<int>(ins.size()) + 1);
   AffPrintf("static void* OUTADDR[%d];\n", static_cast<int>(outs.size()) + 1);
   AffPrintf("static void* LOCADDR[%d];\n", static_cast<int>(locs.size()) + 1);
@@ -1415,7 +1425,7 @@ void CGen::CPrintInterfaceFunctions() {
 }
 
 void CGen::CPrintExternDecls() {
-  AffNoWrap("#include \"" + IncludePath(DataDir(), "predtypesio.h") + "\"\n");
+  AffNoWrap(IncludeLine("predtypesio.h"));
   bool ext = HasExtTypes();
   Iter ir;
   Call* call = nullptr;
@@ -1751,7 +1761,7 @@ void CGen::CCode() {
   ReserveNames();
   Numbering();
   Plan();
-  AffNoWrap("#include \"" + IncludePath(DataDir(), "simul.H") + "\"\n");
+  AffNoWrap(IncludeLine("simul.H"));
   if (true_init) Aff("\nstatic bool true_init = true;\n");
   CCodeHeader();
   CPrintDecls();

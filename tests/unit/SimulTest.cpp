@@ -142,4 +142,26 @@ TEST_F(Simul, CallGuardStopsAtAMemory) {
   EXPECT_NE(Find(t, "V[0-9]+_pre = V[0-9]+_call;"), std::string::npos) << t;
 }
 
+// With -c, a clock that is an output is reached through its pointer, and
+// its first-instant flag is a plain static of the function, cleared only
+// in the cycles where the clock is true.
+TEST_F(Simul, ClockOutputOfAFunctionThroughItsPointer) {
+  Var* x = n_->PutInput(Symbol("x"), nullptr, 0, Int(n_));
+  Var* c = n_->PutOutput(Symbol("c"), nullptr, 0, Bool(n_));
+  Var* y = n_->PutOutput(Symbol("y"), c, 0, Int(n_));
+  NewOp(YGT, {x->generator, n_->GetIConst(0)->generator}, c->generator);
+  Op* when = NewOp(YWhen, {x->generator, c->generator});
+  when->clock = c;
+  Op* pre = NewOp(YPre, {y->generator});
+  pre->clock = c;
+  Op* arrow = NewOp(YArrow, {when->outputs[0], pre->outputs[0]}, y->generator);
+  arrow->clock = c;
+  std::string t = CText();
+  EXPECT_NE(t.find("static bool c_init = true;"), std::string::npos) << t;
+  EXPECT_NE(t.find("if ((*c) == true) then\n     (*y) = Tst(c_init, x, V"), std::string::npos)
+      << t;
+  EXPECT_NE(t.find("if ((*c) == true) then\n     c_init = false;"), std::string::npos) << t;
+  EXPECT_EQ(t.find("*c_init"), std::string::npos) << t;
+}
+
 }  // namespace
