@@ -8,6 +8,24 @@ static bool korval_first = true;
 /* The input being read, for the messages about a bad word. */
 static const char* korval_input = "";
 
+/* Waveforms (-vcd FILE): a Value Change Dump of the inputs and outputs
+   (and of the locals with -vcd-all), one time step per cycle. Every traced
+   value has a kind (0 bool, 1 int, 2 real), an address, and the state last
+   written (0 nothing yet, 1 a value, 2 no value: x). */
+static FILE* korval_vcd = NULL;
+static bool korval_vcd_all = false;
+static int korval_nvars = 0;
+static int* korval_vkind = NULL;
+static void** korval_vaddr = NULL;
+static char* korval_vstate = NULL;
+static double* korval_vreal = NULL;
+static int* korval_vint = NULL;
+/* Per input: read in this cycle; per output: written in this cycle. */
+static char* korval_inread = NULL;
+static char* korval_outset = NULL;
+static int korval_incursor = 0;
+static int korval_outcursor = 0;
+
 void FindOptions(int argc, char* argv[])
 {
    int i, k;
@@ -17,6 +35,9 @@ void FindOptions(int argc, char* argv[])
          printf("  -h       this help\n");
          printf("  -noecho  do not echo what is typed on the terminal\n");
          printf("  -chrono  write the inputs of every cycle too\n");
+         printf("  -vcd F   write the inputs and outputs of every cycle");
+         printf(" to the\n           waveform file F (Value Change Dump)\n");
+         printf("  -vcd-all with -vcd, the locals too\n");
          printf("inputs, read in this order every cycle:\n");
          for (k = 0; k < inputs; k++)
             printf("  %s%s\n", INPUTS[k], INSIZES[k] ? " (bool)" : "");
@@ -28,6 +49,14 @@ void FindOptions(int argc, char* argv[])
          noecho = true;
       } else if (strcmp(argv[i], "-chrono") == 0) {
          chrono = true;
+      } else if (strcmp(argv[i], "-vcd") == 0 && i + 1 < argc) {
+         korval_vcd = fopen(argv[++i], "w");
+         if (!korval_vcd) {
+            fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[i]);
+            exit(2);
+         }
+      } else if (strcmp(argv[i], "-vcd-all") == 0) {
+         korval_vcd_all = true;
       } else {
          fprintf(stderr, "%s: unknown option %s (-h lists them)\n",
                  argv[0], argv[i]);
@@ -51,6 +80,128 @@ void RestoreTTY(void)
       tcsetattr(0, TCSANOW, &tio);
 }
 
+/* The short identifier of traced value i: digits of base 94 in the
+   printable characters from '!'. */
+static void korval_vcd_id(int i, char* buf)
+{
+   int n = 0;
+   do {
+      buf[n++] = (char) ('!' + i % 94);
+      i /= 94;
+   } while (i > 0);
+   buf[n] = 0;
+}
+
+/* One traced value in the header. */
+static void korval_vcd_var(const char* name, int kind, void* addr)
+{
+   char id[8];
+   const char* p;
+   if (kind > 2 || !addr)
+      return;
+   korval_vkind[korval_nvars] = kind;
+   korval_vaddr[korval_nvars] = addr;
+   korval_vcd_id(korval_nvars++, id);
+   fprintf(korval_vcd, "$var %s %s %s ",
+           kind == 2 ? "real" : "wire",
+           kind == 0 ? "1" : kind == 1 ? "32" : "64",
+           id);
+   /* A reference name is one word: blanks become "_". */
+   for (p = name; *p; p++)
+      fputc(isspace((unsigned char) *p) ? '_' : *p, korval_vcd);
+   fprintf(korval_vcd, " $end\n");
+}
+
+static void* korval_alloc(int n, int size)
+{
+   void* p = calloc((size_t) (n > 0 ? n : 1), (size_t) size);
+   if (!p) {
+      fprintf(stderr, "out of memory\n");
+      exit(2);
+   }
+   return p;
+}
+
+static void korval_vcd_header(void)
+{
+   int k, n = inputs + outputs + (korval_vcd_all ? locals : 0);
+   korval_vkind = (int*) korval_alloc(n, (int) sizeof (int));
+   korval_vaddr = (void**) korval_alloc(n, (int) sizeof (void*));
+   korval_vstate = (char*) korval_alloc(n, 1);
+   korval_vreal = (double*) korval_alloc(n, (int) sizeof (double));
+   korval_vint = (int*) korval_alloc(n, (int) sizeof (int));
+   fprintf(korval_vcd, "$version korval simulator $end\n");
+   fprintf(korval_vcd, "$timescale 1 ns $end\n");
+   fprintf(korval_vcd, "$scope module %s $end\n", NODENAME);
+   for (k = 0; k < inputs; k++)
+      korval_vcd_var(INPUTS[k], INKINDS[k], INADDR[k]);
+   for (k = 0; k < outputs; k++)
+      korval_vcd_var(OUTPUTS[k], OUTKINDS[k], OUTADDR[k]);
+   for (k = 0; korval_vcd_all && k < locals; k++)
+      korval_vcd_var(LOCALS[k], LOCKINDS[k], LOCADDR[k]);
+   fprintf(korval_vcd, "$upscope $end\n$enddefinitions $end\n");
+}
+
+/* The values of the cycle that changed; has = 0: no value (x). */
+static void korval_vcd_value(int i, bool has)
+{
+   char id[8];
+   int kind = korval_vkind[i], v = 0;
+   double r = 0.0;
+   unsigned int u;
+   char bits[33];
+   int n;
+   if (has && kind == 2)
+      r = *(double*) korval_vaddr[i];
+   else if (has && kind == 1)
+      v = *(int*) korval_vaddr[i];
+   else if (has)
+      v = *(bool*) korval_vaddr[i] ? 1 : 0;
+   if (korval_vstate[i] == (has ? 1 : 2) && (!has
+       || (kind == 2 ? memcmp(&r, &korval_vreal[i], sizeof r) == 0
+                     : v == korval_vint[i])))
+      return;
+   korval_vstate[i] = (char) (has ? 1 : 2);
+   korval_vreal[i] = r;
+   korval_vint[i] = v;
+   korval_vcd_id(i, id);
+   if (kind == 0)
+      fprintf(korval_vcd, "%c%s\n", has ? (char) ('0' + v) : 'x', id);
+   else if (kind == 2 && has)
+      fprintf(korval_vcd, "r%.17g %s\n", r, id);
+   else if (kind == 2)
+      fprintf(korval_vcd, "rnan %s\n", id);
+   else if (!has)
+      fprintf(korval_vcd, "bx %s\n", id);
+   else {
+      u = (unsigned int) v;
+      n = 32;
+      bits[n] = 0;
+      do {
+         bits[--n] = (char) ('0' + (u & 1u));
+         u >>= 1;
+      } while (u != 0 && n > 0);
+      fprintf(korval_vcd, "b%s %s\n", bits + n, id);
+   }
+}
+
+/* The time step of the cycle that ends: the inputs read, the outputs
+   written (the others have no value), the locals. */
+static void korval_vcd_cycle(void)
+{
+   int k, i = 0;
+   fprintf(korval_vcd, "#%d\n", cycle - 1);
+   for (k = 0; k < inputs; k++)
+      if (INKINDS[k] <= 2 && INADDR[k])
+         korval_vcd_value(i++, korval_inread[k] != 0);
+   for (k = 0; k < outputs; k++)
+      if (OUTKINDS[k] <= 2 && OUTADDR[k])
+         korval_vcd_value(i++, korval_outset[k] != 0);
+   for (k = 0; korval_vcd_all && k < locals; k++)
+      if (LOCKINDS[k] <= 2 && LOCADDR[k])
+         korval_vcd_value(i++, true);
+}
+
 void BeginSimul(void)
 {
    if (!infile)
@@ -59,19 +210,34 @@ void BeginSimul(void)
       outfile = stdout;
    korval_batch = !isatty(fileno(infile));
    finish = false;
+   korval_inread = (char*) korval_alloc(inputs, 1);
+   korval_outset = (char*) korval_alloc(outputs, 1);
+   if (korval_vcd)
+      korval_vcd_header();
 }
 
 void EndSimul(void)
 {
    finish = true;
    fflush(outfile);
+   if (korval_vcd) {
+      fprintf(korval_vcd, "#%d\n", cycle > 0 ? cycle - (valid ? 0 : 1) : 0);
+      fclose(korval_vcd);
+      korval_vcd = NULL;
+   }
 }
 
 void BeginOfCycle(bool* v)
 {
+   int k;
    if (*v)
       cycle++;
    korval_first = true;
+   korval_incursor = korval_outcursor = 0;
+   for (k = 0; k < inputs; k++)
+      korval_inread[k] = 0;
+   for (k = 0; k < outputs; k++)
+      korval_outset[k] = 0;
 }
 
 void MiddleOfCycle(bool* v)
@@ -83,12 +249,20 @@ void EndOfCycle(bool* v)
 {
    if (*v)
       fputc('\n', outfile);
+   if (*v && korval_vcd)
+      korval_vcd_cycle();
 }
 
 void PreRead(char* name, FILE* in, FILE* out)
 {
    (void) in;
    korval_input = name;
+   /* Inputs are read in their order: the index of this one is at or
+      after the last one's. */
+   while (korval_incursor < inputs && INPUTS[korval_incursor] != name)
+      korval_incursor++;
+   if (korval_incursor < inputs)
+      korval_inread[korval_incursor++] = 1;
    if (!korval_batch) {
       fprintf(out, "%s ? ", name);
       fflush(out);
@@ -103,6 +277,14 @@ void PostRead(FILE* in, FILE* out)
 
 void PreWrite(char* name, FILE* out)
 {
+   int k = korval_outcursor;
+   /* Outputs are written in their order (inputs, with -chrono, before). */
+   while (k < outputs && OUTPUTS[k] != name)
+      k++;
+   if (k < outputs) {
+      korval_outset[k] = 1;
+      korval_outcursor = k + 1;
+   }
    if (korval_batch) {
       if (!korval_first)
          fputc(' ', out);

@@ -341,6 +341,12 @@ void Checker::Call1(Call* c) {
     int i = 0;
     for (eList* e = d->inputs->first; e && i < c->inarity && IsUndetermined(p); e = e->next, i++)
       p = n->CType(c->inputs[i], n->GetLocalType(static_cast<Var*>(e->pval)->type));
+    // Without inputs, the shape of the first result relative to its formal.
+    if (IsUndetermined(p) && c->inarity == 0 && c->outarity > 0 && c->outputs[0] &&
+        d->outputs->first)
+      p = n->ModifyCType(T(c->outputs[0]),
+                         n->GetLocalType(static_cast<Var*>(d->outputs->first->pval)->type),
+                         nullptr, 0);
     if (!IsUndetermined(p)) p = Unstatic(p);
   }
   auto fail = [&](int code, const char* format, int i) {

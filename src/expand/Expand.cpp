@@ -291,14 +291,10 @@ static void DropVar(ItemList* l, Var* v) {
 
 // Binds formal v of the copy C (in list l) to the actual wire a of the
 // call; isout: v is an output.
-static void BindFormal(Net* self, Net* C, ItemList* l, Var* v, Wire* a, bool isout) {
+static void BindFormal(Net* self, ItemList* l, Var* v, Wire* a, bool isout) {
   Wire* vw = v->generator;
   if (!vw || !a) return;
   if (Var* u = VarOf(a, self)) {
-    if (v->isclock) {
-      u->isclock = 1;
-      C->ChangeClock(v, u);
-    }
     Wire* vp = v->position;
     vw->RemoveIdf(v);
     v->generator = nullptr;
@@ -396,13 +392,28 @@ static void InlineCall(Net* self, Call* call) {
   int saved = recdel;
   recdel = 0;
   {
+    // A formal clock bound to a named clock of this net gives way to it.
+    // The clocks are changed before any wire of the copy is merged with
+    // a wire of this net, so that the walks stay inside the copy.
+    for (int side = 0; side < 2; side++) {
+      std::vector<Item*> formals = Members(side ? C->outputs : C->inputs);
+      int n = side ? call->outarity : call->inarity;
+      Wire** actual = side ? call->outputs : call->inputs;
+      for (size_t i = 0; i < formals.size() && static_cast<int>(i) < n; i++) {
+        Var* v = static_cast<Var*>(formals[i]);
+        Var* u = actual[i] ? VarOf(actual[i], self) : nullptr;
+        if (!v->isclock || !v->generator || !u) continue;
+        u->isclock = 1;
+        C->ChangeClock(v, u);
+      }
+    }
     std::vector<Item*> ins = Members(C->inputs);
     for (size_t i = 0; i < ins.size(); i++)
-      BindFormal(self, C, C->inputs, static_cast<Var*>(ins[i]),
+      BindFormal(self, C->inputs, static_cast<Var*>(ins[i]),
                  static_cast<int>(i) < call->inarity ? call->inputs[i] : nullptr, false);
     std::vector<Item*> outs = Members(C->outputs);
     for (size_t i = 0; i < outs.size(); i++)
-      BindFormal(self, C, C->outputs, static_cast<Var*>(outs[i]),
+      BindFormal(self, C->outputs, static_cast<Var*>(outs[i]),
                  static_cast<int>(i) < call->outarity ? call->outputs[i] : nullptr, true);
   }
   for (int io = 0; io < 2; io++) {

@@ -35,6 +35,9 @@ static Fold FoldOf(Item* s) {
     case YStruct: case YEnum: case YPre: case YCurrent: case YArrow: case YPreWhen: case YAbsCoord:
     case YRelCoord: case YInt: case YReel: case YPreCoord: case YDeStruct: case YPipe:
     case YRightList: case YLeftList:  // left by a call of the wrong arity, refused after the walks
+    // A static conditional is resolved by the expansion; -r alone only
+    // folds its operands.
+    case YWith:
       return Fold::AllInputs;
     case YOnlyOne: case YExactOne: return Fold::Nothing;
     case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE: case YGT:

@@ -463,23 +463,32 @@ static void PSInterpretNameWires(Net* nt, Shapes& sidl, NodeWires& nw) {
   Grid texts;
   for (size_t i = 0; i < sidl.size(); i++)
     if (!sidl[i]->killed) texts.Insert(static_cast<int>(i), Enlarged(sidl[i]->box, 8));
-  std::vector<int> cand;
+  std::vector<int> cand, near;
   for (size_t k = 0; k < nw.shapes.size(); k++) {
     Schematic* W = nw.shapes[k];
+    // The texts near any segment of W, in list order.
+    near.clear();
     for (eList* e = W->points.first; e && e->next; e = e->next) {
-      Point* a = static_cast<Point*>(e->pval);
-      Point* b = static_cast<Point*>(e->next->pval);
-      Line seg(a->abs, a->ord, b->abs, b->ord);
-      texts.Query(SegmentBox(a, b), cand);
-      for (int i : cand) {
-        Text* t = static_cast<Text*>(sidl[i]);
-        if (!seg.Cut(t)) continue;
-        int sym = Symbol(t->text.c_str());
-        Item* it = nt->GetItem(sym);
-        Var* v = it && it->IsVar() && it->fnet == nt ? static_cast<Var*>(it)
-                                                     : nt->PutLocal(sym, nullptr, 0, nullptr);
-        nw.Merge(v->generator, nw.Current(static_cast<int>(k)));
+      texts.Query(SegmentBox(static_cast<Point*>(e->pval), static_cast<Point*>(e->next->pval)), cand);
+      near.insert(near.end(), cand.begin(), cand.end());
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (int i : near) {
+      Text* t = static_cast<Text*>(sidl[i]);
+      bool cut = false;
+      for (eList* e = W->points.first; e && e->next && !cut; e = e->next) {
+        Point* a = static_cast<Point*>(e->pval);
+        Point* b = static_cast<Point*>(e->next->pval);
+        Line seg(a->abs, a->ord, b->abs, b->ord);
+        cut = seg.Cut(t);
       }
+      if (!cut) continue;
+      int sym = Symbol(t->text.c_str());
+      Item* it = nt->GetItem(sym);
+      Var* v = it && it->IsVar() && it->fnet == nt ? static_cast<Var*>(it)
+                                                   : nt->PutLocal(sym, nullptr, 0, nullptr);
+      nw.Merge(v->generator, nw.Current(static_cast<int>(k)));
     }
   }
 }

@@ -44,7 +44,7 @@ static Type* StructOf(Net* n, std::vector<Type*>& fields) {
 
 // The wire that gives the value of a size wire: a sampled size (`when`)
 // is followed back to the sampled value.
-static Wire* SizeSource(Wire* w) {
+Wire* SizeSource(Wire* w) {
   while (w && w->alive) {
     Iter ir;
     Op* op = nullptr;
@@ -374,8 +374,13 @@ Type* Net::PipeCType(Wire** inp) {
   Type* t1 = Unstatic(CType(inp[1], nullptr));
   if (!Valid(t0) || !Valid(t1)) return UnknownType();
   int m = 0, n = 0;
-  if (IsKind(t0, ARRAY) && IsKind(t1, ARRAY) && Valid(Elem(t0)) && Elem(t0)->Same(Elem(t1), 1) &&
-      StaticArrayLength(t0, m) && StaticArrayLength(t1, n) && m >= 0 && n >= 0)
+  // As for structure literals, booleans and integers are told apart: the
+  // elements of the result keep their own kinds.
+  int saved = inteqbool;
+  inteqbool = 0;
+  bool same = IsKind(t0, ARRAY) && IsKind(t1, ARRAY) && Valid(Elem(t0)) && Elem(t0)->Same(Elem(t1), 1);
+  inteqbool = saved;
+  if (same && StaticArrayLength(t0, m) && StaticArrayLength(t1, n) && m >= 0 && n >= 0)
     return ArrayOf(this, Elem(t0), GetIConst(static_cast<int>(
                                         static_cast<long long>(m) + n > INT_MAX ? INT_MAX : m + n))->generator);
   std::vector<Type*> fields;

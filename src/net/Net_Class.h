@@ -16,6 +16,8 @@
 #define KORVAL_NET_CLASS_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "List_Class.h"
 #include "MEMORY.h"
@@ -531,6 +533,25 @@ class Net : public Item {
   // Bounds of the selectors first..arity-1 against t (errors 897, 807,
   // naming the equation of eqwire).
   void OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwire, int first);
+
+  // ---- Elements of structured values (Elements.cpp) ----
+  // The wire carrying element tr of w: looked through the structuring
+  // operators, else an explicit selection (MakeSelect); null when w has
+  // no such element.
+  Wire* FindElement(Wire* w, int* tr, int trs);
+  Wire* MakeSelect(Wire* w, int* tp, int tps);
+  // The same through the destructuring operator that reads w.
+  Wire* FindLeftElement(Wire* w, int* tr, int trs);
+  Wire* DeStructFindLeftElement(Op* op, int* ts, int tss, Wire* w);
+  // Enumeration of the scalar elements of tp in the order of their paths
+  // (tc): the levels below nbs (tss) are constrained to the segments
+  // tmin .. tmax step tstep.
+  void FirstElement(Type* tp, int* tmin, int* tmax, int* ts, int tss, std::vector<int>& tc);
+  int NextElement(Type* tp, int* tmin, int* tmax, int* tstep, int nbs, std::vector<int>& tc);
+  // The position of element tv among the scalars of tp.
+  int SelectLocation(Type* tp, int* tv, int tvs);
+  // The name of element tv of the variable named symbol: x_1_0.
+  std::string ComposeName(int symbol, int* tv, int tvs);
 
   // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
   void LuxPrint();

@@ -10,6 +10,7 @@ extern int NetCounter;     // source of the printag numbers
 extern int metamarkval;    // the epoch of the net marks
 extern int recdel;         // 0 suspends the deletion cascade
 extern int inteqbool;      // 1: booleans and integers count as the same type
+extern int beftc;          // 1: selections are made without looking at types
 extern const Floating ZERO_REEL;
 
 #endif

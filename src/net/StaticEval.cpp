@@ -233,13 +233,22 @@ static Cte* CallGetValue(Net* net, Call* cl, Wire* w, int* ts, int tss) {
 
 static Cte* GetValueOfSources(Net* n, Wire* w, int* ts, int tss);
 
+// A new evaluation starts from an empty top-level frame. The tables are
+// kept from one evaluation to the next; one that grew large is replaced,
+// so that clearing stays proportional to what the last evaluation used.
+static void StartEvaluation() {
+  frames.resize(1);
+  if (!frames[0]) frames[0] = std::make_unique<Frame>();
+  Frame& f = *frames[0];
+  if (f.memo.bucket_count() > 1024) f.memo = std::unordered_map<std::string, Entry>();
+  else f.memo.clear();
+  if (entered.bucket_count() > 1024) entered = std::unordered_map<Wire*, int>();
+  else entered.clear();
+}
+
 Cte* Net::GetValue(Wire* w, int* ts, int tss) {
   if (!w) return nullptr;
-  if (evaldepth == 0) {
-    frames.clear();
-    frames.push_back(std::make_unique<Frame>());
-    entered.clear();
-  }
+  if (evaldepth == 0) StartEvaluation();
   Frame& f = *frames.back();
   // A bound input of a constant node's body.
   if (!f.args.empty()) {
@@ -265,10 +274,6 @@ Cte* Net::GetValue(Wire* w, int* ts, int tss) {
   entered[w]--;
   Frame& g = *frames.back();
   g.memo[key] = Entry{true, result};
-  if (evaldepth == 0) {
-    frames.clear();
-    entered.clear();
-  }
   return result;
 }
 

@@ -31,4 +31,9 @@ int WrapDiv(int a, int b);
 int WrapMod(int a, int b);
 int WrapPow(int a, int b);
 
+class Wire;
+// The wire that gives the value of an array's size wire: a sampled size
+// (`when`) is followed back to the sampled value.
+Wire* SizeSource(Wire* w);
+
 #endif

@@ -1,23 +1,11 @@
 // Type computation: sameness of types across nets and local copies of
-// types. (The rest of the type computation joins this file later.)
+// types. The types of wires are computed in CType.cpp.
 #include "AbstractTree_Type.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
+#include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
-
-// The wire that gives the value of a size wire: a sampled size (`when`)
-// is followed back to the sampled value.
-static Wire* SizeSource(Wire* w) {
-  while (w && w->alive) {
-    Iter ir;
-    Op* op = nullptr;
-    w->SrcBegin(ir);
-    if (!w->OpSrc(ir, op) || op->ytype != YWhen || op->inarity < 1) break;
-    w = op->inputs[0];
-  }
-  return w;
-}
 
 // The static length of an array type, when a constant with a known value
 // names its size wire; 0 when it is not known here.
@@ -122,17 +110,9 @@ Type* Net::GetLocalType(Type* tp) {
     case ARRAY: {
       Type* e = GetLocalType(Element(tp));
       if (IsUndetermined(e)) return UnknownType();
-      // The length is evaluated in the net that owns the type. Folding the
-      // size expression there must not take with it the constants that
-      // the expression used (other nets may still copy them), so the
-      // deletion cascade is suspended meanwhile.
-      Wire* sw = SizeSource(tp->wsize);
-      int saved = recdel;
-      recdel = 0;
-      Cte* v = sw && tp->fnet ? tp->fnet->GetValue(sw, nullptr, 0) : nullptr;
-      recdel = saved;
-      if (!v) return UnknownType();
-      Wire* size = GetIConst(v->ival)->generator;
+      int len = 0;
+      if (!StaticArrayLength(tp, len)) return UnknownType();
+      Wire* size = GetIConst(len)->generator;
       return GetType(0, 0, 1, &e, size, ARRAY);
     }
     case STATIC: {

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "AbstractTree_Type.h"
 #include "DataDir.h"
@@ -719,12 +721,6 @@ static void PlaceNet(Net* n) {
 
 // ---- Connection points ---------------------------------------------------------
 
-static int Position(Wire** ws, int n, const Wire* w) {
-  for (int i = 0; i < n; i++)
-    if (ws[i] == w) return i;
-  return 0;
-}
-
 // -- Op::DeltaYOut
 static int DeltaYOut(const Gate* g) {
   if (!g->IsOp()) return 0;
@@ -751,29 +747,6 @@ static bool RoutedOutput(const Wire* w) {
   return true;
 }
 
-// -- Gate::OutputOrd: where wire w leaves gate g (x1, y1), its output
-// number (x2) and the row of its routing channel (y2), in points.
-static void OutputOrd(Gate* g, Wire* w, int& x1, int& y1, int& x2, int& y2) {
-  int n = std::max(g->outarity, 1);
-  int k = Position(g->outputs, g->outarity, w);
-  int h = Height(g);
-  x1 = g->xloc * 12;
-  y1 = k * 12 * h / n + h * 12 / (2 * n) + g->yloc * 12 + DeltaYOut(g);
-  x2 = k;
-  y2 = y1;
-  if (g->outarity < 2) return;
-  int r = -1;
-  for (int i = k - 1; i >= 0 && r < 0; i--)
-    if (RoutedOutput(g->outputs[i])) r = i;
-  for (int i = k + 1; i < g->outarity && r < 0; i++)
-    if (RoutedOutput(g->outputs[i])) r = i;
-  if (r < 0) return;
-  if (r < k)
-    y2 = (g->yinf + 2 * k + h - 2 * r - 2) * 12 + 12;
-  else
-    y2 = (g->yinf + 2 * k - 2 * r) * 12 + 12;
-}
-
 // The one-output gate drawn in place that drives an input with one use.
 static Gate* RoutedInput(const Wire* w) {
   if (!w || !OneDest(w)) return nullptr;
@@ -782,24 +755,102 @@ static Gate* RoutedInput(const Wire* w) {
   return s;
 }
 
+// The pins of one side of a gate: where each wire stands, and for each pin
+// the nearest routed pin before it and after it (-1: none). Small gates
+// are scanned each time; wide ones are scanned once and remembered.
+namespace {
+struct PinSide {
+  std::unordered_map<const Wire*, int> position;
+  std::vector<int> before, after;
+};
+}  // namespace
+
+static void ScanPins(Wire** ws, int n, bool (*routed)(const Wire*), PinSide& p) {
+  p.before.assign(n, -1);
+  p.after.assign(n, -1);
+  for (int i = 0, last = -1; i < n; i++) {
+    p.before[i] = last;
+    if (routed(ws[i])) last = i;
+  }
+  for (int i = n - 1, next = -1; i >= 0; i--) {
+    p.after[i] = next;
+    if (routed(ws[i])) next = i;
+  }
+  for (int i = n - 1; i >= 0; i--) p.position[ws[i]] = i;
+}
+
+static bool IsRoutedInput(const Wire* w) { return RoutedInput(w) != nullptr; }
+
+constexpr int kWidePins = 16;
+
+// Pin k of w on the side ws (n pins) of g, with the nearest routed pins r
+// before and after it.
+static void FindPin(const Gate* g, Wire** ws, int n, const Wire* w, bool inputs, int& k, int& before,
+                    int& after) {
+  bool (*routed)(const Wire*) = inputs ? IsRoutedInput : RoutedOutput;
+  if (n > kWidePins) {
+    static std::unordered_map<const Gate*, PinSide> sides[2];
+    auto it = sides[inputs].find(g);
+    if (it == sides[inputs].end()) {
+      it = sides[inputs].emplace(g, PinSide()).first;
+      ScanPins(ws, n, routed, it->second);
+    }
+    auto pos = it->second.position.find(w);
+    k = pos == it->second.position.end() ? 0 : pos->second;
+    before = it->second.before[k];
+    after = it->second.after[k];
+    return;
+  }
+  k = 0;
+  for (int i = 0; i < n; i++)
+    if (ws[i] == w) {
+      k = i;
+      break;
+    }
+  before = after = -1;
+  for (int i = k - 1; i >= 0 && before < 0; i--)
+    if (routed(ws[i])) before = i;
+  for (int i = k + 1; i < n && after < 0; i++)
+    if (routed(ws[i])) after = i;
+}
+
+// -- Gate::OutputOrd: where wire w leaves gate g (x1, y1), its output
+// number (x2) and the row of its routing channel (y2), in points.
+static void OutputOrd(Gate* g, Wire* w, int& x1, int& y1, int& x2, int& y2) {
+  int n = std::max(g->outarity, 1);
+  int k, before, after;
+  FindPin(g, g->outputs, g->outarity, w, false, k, before, after);
+  int h = Height(g);
+  x1 = g->xloc * 12;
+  y1 = k * 12 * h / n + h * 12 / (2 * n) + g->yloc * 12 + DeltaYOut(g);
+  x2 = k;
+  y2 = y1;
+  if (g->outarity < 2) return;
+  int r = before >= 0 ? before : after;
+  if (r < 0) return;
+  if (r < k)
+    y2 = (g->yinf + 2 * k + h - 2 * r - 2) * 12 + 12;
+  else
+    y2 = (g->yinf + 2 * k - 2 * r) * 12 + 12;
+}
+
 // -- Gate::InputOrd: where wire w enters gate g, its input number and the
 // row of its routing channel.
 static void InputOrd(Gate* g, Wire* w, int& x1, int& y1, int& x2, int& y2) {
-  int n = std::max(LaidInputs(g), 1);
-  int k = Position(g->inputs, LaidInputs(g), w);
+  int laid = LaidInputs(g);
+  int n = std::max(laid, 1);
+  int k, before, after;
+  FindPin(g, g->inputs, laid, w, true, k, before, after);
   int h = Height(g);
   x1 = g->xloc * 12 + 24;
   y1 = k * 12 * h / n + h * 12 / (2 * n) + g->yloc * 12 + DeltaYIn(g, w);
   x2 = k;
   y2 = y1;
-  bool array = g->IsOp() && IsArrayOp(static_cast<Op*>(g));
-  int r = -1;
-  Gate* s = nullptr;
-  for (int i = k - 1; i >= 0 && r < 0; i--)
-    if ((s = RoutedInput(g->inputs[i]))) r = i;
-  for (int i = k + 1; !array && i < LaidInputs(g) && r < 0; i++)
-    if ((s = RoutedInput(g->inputs[i]))) r = i;
+  // For a laid-out array operator, only the inputs before w count.
+  if (g->IsOp() && IsArrayOp(static_cast<Op*>(g))) after = -1;
+  int r = before >= 0 ? before : after;
   if (r < 0) return;
+  Gate* s = RoutedInput(g->inputs[r]);
   if (r < k)
     y2 = (2 * k + s->ysup - 2 * r - 3) * 12 + 12;
   else

@@ -200,12 +200,28 @@ void Wire::LuxPrint() {
   AffGate(g);
 }
 
+// The input of a call without inputs on a clock: the grammar reads it as
+// "() when c", which the general form "((()) when c)" is not.
+static void LuxPrintClockOnly(Wire* w) {
+  Op* when = ValueName(w) ? nullptr : AsOp(FirstSource(w), YWhen);
+  Net* n = w->fnet;
+  if (!when || !n || !n->pseudoin || when->inputs[0] != n->pseudoin->generator) {
+    w->LuxPrint();
+    return;
+  }
+  Aff("() when ");
+  if (IsClockVar(when->clock))
+    Aff(when->clock->GlobalName());
+  else
+    when->inputs[1]->LuxPrint();
+}
+
 void Call::LuxPrint() {
   AffNetName(net);
   Aff(" (");
   if (inarity == 0) {
     if (inputs[0] && !(fnet->pseudoin && inputs[0] == fnet->pseudoin->generator))
-      inputs[0]->LuxPrint();
+      LuxPrintClockOnly(inputs[0]);
   } else {
     inputs[0]->LuxPrint();
     for (int i = 1; i < inarity; i++) {
@@ -239,6 +255,14 @@ static void AffWires(Wire** inputs, int from, int count, const char* open, const
 void Op::LuxPrintSelect(Wire** in, int first, int count) { AffWires(in, first, count, "[", ",", "]"); }
 
 void Op::LuxPrintPermut(Wire** in, int count) { AffWires(in, 0, count, "{", ",", "}"); }
+
+// A wire that prints as the integer 1.
+static bool IsIntOne(Wire* w) {
+  Ident* id = ValueName(w);
+  if (!id || !id->IsCte()) return false;
+  Cte* c = static_cast<Cte*>(id);
+  return ValueKind(c->type) == INT && c->ival == 1;
+}
 
 // The infix text of the binary operators printed as "(a OP b)".
 static const char* InfixText(int ytype) {
@@ -313,13 +337,15 @@ void Op::LuxPrint() {
       LuxPrintPermut(in + 1, inarity - 1);
       return;
     case YEnum:
-      Aff("(");
+      // A slice, as the grammar reads it inside brackets; a step of 1 is
+      // the one written without "step".
       in[0]->LuxPrint();
       Aff(" .. ");
       in[1]->LuxPrint();
-      Aff(" step ");
-      in[2]->LuxPrint();
-      Aff(")");
+      if (!IsIntOne(in[2])) {
+        Aff(" step ");
+        in[2]->LuxPrint();
+      }
       return;
     case YWhen:
       Aff("((");
@@ -546,6 +572,26 @@ void Var::LuxPrintEq(Net* n, int& first) {
   }
 }
 
+// A placement: a static choice between placements is written without
+// the parentheses of an expression, as the grammar reads it.
+static void LuxPrintPlacement(Op* op) {
+  if (op->ytype != YWith) {
+    op->LuxPrint();
+    return;
+  }
+  Aff("with ");
+  op->inputs[0]->LuxPrint();
+  for (int i = 1; i <= 2; i++) {
+    Aff(i == 1 ? " then " : " else ");
+    Wire* w = op->inputs[i];
+    Gate* g = ValueName(w) ? nullptr : FirstSource(w);
+    if (g && g->IsOp())
+      LuxPrintPlacement(static_cast<Op*>(g));
+    else
+      w->LuxPrint();
+  }
+}
+
 void Var::LuxPrintEqPlace(Net*, int& first) {
   Wire* p = position;
   if (!p) return;
@@ -577,7 +623,7 @@ void Var::LuxPrintEqPlace(Net*, int& first) {
     Aff(found && src->ytype == YPreCoord ? " near " : " at ");
     forgetvar = 0;
     if (found) {
-      src->LuxPrint();
+      LuxPrintPlacement(src);
     } else {
       forgetvar = 1;
       target->LuxPrint();
@@ -693,7 +739,7 @@ void Net::LuxPrintHeader() {
   SetTab();
   LuxPrintParams(outputs);
   if (bbox) {
-    Aff("\nin (");
+    Aff("\ninside (");
     bbox->LuxPrint();
     Aff(",");
     if (bboy) bboy->LuxPrint();

@@ -71,7 +71,8 @@ const char* const kReservedNames[] = {
     "INSIZES", "inputs", "OUTPUTS", "OUTSIZES", "outputs", "valid", "true_init", "LuxPgm", "main",
     "FindOptions", "ChangeTTY", "RestoreTTY", "BeginSimul", "EndSimul", "BeginOfCycle",
     "MiddleOfCycle", "EndOfCycle", "PreRead", "PostRead", "PreWrite", "PostWrite", "NoValue",
-    "Read_bool", "Read_int", "Read_real", "Write_bool", "Write_int", "Write_real",
+    "Read_bool", "Read_int", "Read_real", "Write_bool", "Write_int", "Write_real", "INKINDS",
+    "OUTKINDS", "LOCALS", "LOCKINDS", "locals", "NODENAME", "INADDR", "OUTADDR", "LOCADDR",
     // Names of the standard headers the generated file includes.
     "FILE", "EOF", "NULL", "stdin", "stdout", "stderr", "errno", "printf", "fprintf", "sprintf",
     "snprintf", "scanf", "fscanf", "sscanf", "puts", "fputs", "putc", "fputc", "putchar", "getc",
@@ -128,7 +129,7 @@ class CGen {
   // ---- names ----
   void ReserveNames();
   const std::string& Name(Var* v);
-  std::string PlainName(Var* v);
+  const std::string& PlainName(Var* v);
   std::string Expr(Var* v);
   std::string InitFlag(Var* c) { return PlainName(c) + "_init"; }
   bool IsPseudo(Var* v) const { return v == n_->pseudoin || v == n_->pseudoout; }
@@ -175,6 +176,9 @@ class CGen {
   void CPrintHeader();
   void CPrintGlobals();
   void CPrintInterfaceFunctions();
+  void CPrintTraceTables();
+  void CPrintTraceAddresses();
+  std::vector<Var*> TracedLocals();
   void CPrintExternDecls();
   void CPrintDecls();
   std::string CPrintCallDecl(const std::string& name, Type* t);
@@ -192,7 +196,7 @@ class CGen {
 // The variable's name as the other formats write it, made a C identifier:
 // characters other than letters, digits and "_" become "_", and a name
 // that is reserved or taken is followed by "_" until it is free.
-std::string CGen::PlainName(Var* v) {
+const std::string& CGen::PlainName(Var* v) {
   auto it = names_.find(v);
   if (it != names_.end()) return it->second;
   int saved = ccode;
@@ -206,8 +210,7 @@ std::string CGen::PlainName(Var* v) {
   if (s.compare(0, 7, "korval_") == 0) s = "L" + s;
   while (used_.count(s)) s += "_";
   used_.insert(s);
-  names_.emplace(v, s);
-  return s;
+  return names_.emplace(v, s).first->second;
 }
 
 // Every name of the net is given out in a fixed order (inputs, outputs,
@@ -234,10 +237,7 @@ std::string CGen::Expr(Var* v) {
   return PlainName(v);
 }
 
-const std::string& CGen::Name(Var* v) {
-  PlainName(v);
-  return names_[v];
-}
+const std::string& CGen::Name(Var* v) { return PlainName(v); }
 
 Var* CGen::FirstVar(Wire* w) {
   Iter ir;
@@ -1301,7 +1301,99 @@ void CGen::CPrintGlobals() {
   };
   table(n_->inputs, "INPUTS", "INSIZES", "inputs");
   table(n_->outputs, "OUTPUTS", "OUTSIZES", "outputs");
+  CPrintTraceTables();
   Aff("static bool valid = true;\n\n");
+}
+
+// The locals a waveform may show: those declared with a scalar type.
+std::vector<Var*> CGen::TracedLocals() {
+  std::vector<Var*> out;
+  Iter ir;
+  Var* v = nullptr;
+  n_->locals->Begin(ir);
+  while (n_->locals->Next(ir, v)) {
+    CKind k = KindOf(v->type);
+    if ((v->generator || v->init) && (k.kind == BOOL || k.kind == INT || k.kind == REAL))
+      out.push_back(v);
+  }
+  return out;
+}
+
+// Tables of the waveform writer of the simulator: the kind of every input
+// and output (0 bool, 1 int, 2 real, 3 other), the locals' names and
+// kinds, the node's name, and the addresses of the values (declared here,
+// defined after the variables by CPrintTraceAddresses).
+void CGen::CPrintTraceTables() {
+  auto kinds = [&](const char* name, const std::vector<Var*>& vars) {
+    AffPrintf("static int %s[] =\n{\n   ", name);
+    SetTab();
+    for (size_t i = 0; i < vars.size(); i++) {
+      if (i) Aff(",\n");
+      CKind k = KindOf(vars[i]->type);
+      Aff(k.kind == BOOL ? "0" : k.kind == INT ? "1" : k.kind == REAL ? "2" : "3");
+    }
+    EraseTab();
+    Aff("\n};\n");
+  };
+  auto all = [](ItemList* l) {
+    std::vector<Var*> out;
+    Iter ir;
+    Var* v = nullptr;
+    l->Begin(ir);
+    while (l->Next(ir, v)) out.push_back(v);
+    return out;
+  };
+  std::vector<Var*> ins = all(n_->inputs), outs = all(n_->outputs), locs = TracedLocals();
+  kinds("INKINDS", ins);
+  kinds("OUTKINDS", outs);
+  Aff("static char* LOCALS[] =\n{\n   ");
+  SetTab();
+  for (size_t i = 0; i < locs.size(); i++) {
+    if (i) Aff(",\n");
+    int saved = ccode;
+    ccode = 0;
+    AffNoWrap("\"" + std::string(locs[i]->GlobalName()) + "\"");
+    ccode = saved;
+  }
+  EraseTab();
+  Aff("\n};\n");
+  kinds("LOCKINDS", locs);
+  AffPrintf("static int locals = %d;\n", static_cast<int>(locs.size()));
+  std::string node;
+  for (const char* p = GetString(n_->symbol); *p; p++) {
+    if (*p == '"' || *p == '\\') node += '\\';
+    node += *p;
+  }
+  AffNoWrap("static char* NODENAME = \"" + node + "\";\n");
+  AffPrintf("static void* INADDR[%d];\n", static_cast<int>(ins.size()) + 1);
+  AffPrintf("static void* OUTADDR[%d];\n", static_cast<int>(outs.size()) + 1);
+  AffPrintf("static void* LOCADDR[%d];\n", static_cast<int>(locs.size()) + 1);
+}
+
+void CGen::CPrintTraceAddresses() {
+  auto table = [&](const char* name, const std::vector<Var*>& vars) {
+    AffPrintf("static void* %s[%d] =\n{\n   ", name, static_cast<int>(vars.size()) + 1);
+    SetTab();
+    for (Var* v : vars) {
+      CKind k = KindOf(v->type);
+      std::string s = k.kind == BOOL || k.kind == INT || k.kind == REAL ? "&" + Name(v) : "NULL";
+      Aff((s + ",\n").c_str());
+    }
+    Aff("NULL");
+    EraseTab();
+    Aff("\n};\n");
+  };
+  auto all = [](ItemList* l) {
+    std::vector<Var*> out;
+    Iter ir;
+    Var* v = nullptr;
+    l->Begin(ir);
+    while (l->Next(ir, v)) out.push_back(v);
+    return out;
+  };
+  table("INADDR", all(n_->inputs));
+  table("OUTADDR", all(n_->outputs));
+  table("LOCADDR", TracedLocals());
 }
 
 // The routines of the simulator, copied as they are.
@@ -1617,6 +1709,7 @@ void CGen::Simul() {
   CPrintInterfaceFunctions();
   CPrintExternDecls();
   CPrintDecls();
+  CPrintTraceAddresses();
   CPrintLuxPgm();
   CPrintMain();
 }

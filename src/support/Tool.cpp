@@ -63,11 +63,16 @@ void InternalError(const char* file, int line, const char* what) {
 // Margins pushed beyond the stack are counted here so that pushes and
 // pops stay paired; the margin then stays at the deepest one kept.
 static int tabs_overflow = 0;
+// Set while the beginning of the current word is already written (a word
+// longer than a line, or than the buffer): no break may come before the
+// rest of it.
+static bool wordstarted = false;
 
 void InitAff(int width, const char* lineend) {
   indent = 0;
   tabs[0] = 0;
   tabs_overflow = 0;
+  wordstarted = false;
   taff = 1;
   saff[0] = 0;
   colnb = 0;
@@ -134,41 +139,55 @@ static void FlushWord(AffSink& out) {
   saff[0] = 0;
 }
 
+
+// Breaks the line in front of the pending word when it does not fit.
+static void BreakBeforeWord(AffSink& out, bool wrap) {
+  if (!wordstarted && taff + colnb > linelength && wrap) {
+    out.Put(endofline);
+    LeftMargin();
+  }
+}
+
+// Writes the pending word (or its part) and counts its columns.
+static void PlaceWord(AffSink& out) {
+  int len = taff - 1;
+  FlushWord(out);
+  colnb += len;
+}
+
 // The one wrapping algorithm behind Aff and StringAff. A word is kept in
 // `saff` until it ends and is then placed on the line; a break is only
 // made in front of a word, and counts one column for the space after it.
+// A word that cannot fit even on a fresh line (or fills the buffer) is
+// written as it comes, without any break before or inside it, and its
+// columns are counted, so that the next word goes to a new line.
 static void AffTo(AffSink out, const char* s, bool wrap) {
   for (const char* p = s; *p; p++) {
     char c = *p;
     if (c == '\n') {
       FlushWord(out);
+      wordstarted = false;
       out.Put("\n", 1);
       LeftMargin();
     } else if (c == ' ') {
-      if (taff + colnb > linelength && wrap) {
-        out.Put(endofline);
-        LeftMargin();
-      }
-      int len = taff;
-      FlushWord(out);
+      BreakBeforeWord(out, wrap);
+      PlaceWord(out);
+      wordstarted = false;
       out.Put(" ", 1);
-      colnb += len;
+      colnb++;
     } else {
       saff[taff - 1] = c;
       saff[taff] = 0;
       taff++;
-      // A word that cannot fit even on a fresh line (or fills the buffer)
-      // is written as it comes, without a break.
-      if (tabs[indent] + taff > linelength || taff >= kAffWord) FlushWord(out);
+      if (tabs[indent] + taff > linelength || taff >= kAffWord) {
+        PlaceWord(out);
+        wordstarted = true;
+      }
     }
   }
-  if (taff + colnb > linelength && wrap) {
-    out.Put(endofline);
-    LeftMargin();
-  }
-  int len = taff - 1;
-  FlushWord(out);
-  colnb += len;
+  BreakBeforeWord(out, wrap);
+  PlaceWord(out);
+  wordstarted = false;
 }
 
 void Aff(const char* s) { AffTo(AffSink{nullptr}, s, wrapline != 0); }

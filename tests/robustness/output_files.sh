@@ -15,6 +15,14 @@ node main(a: bool) returns (b: bool);
 let
   b = id(a);
 tel
+node imain(a: int) returns (b: int);
+let
+  b = a + 1;
+tel
+node cmain(const n: int; a: bool) returns (b: bool);
+let
+  b = a;
+tel
 LUS
 cat >lib.lus <<'LUS'
 node id(x: bool) returns (y: bool);
@@ -30,17 +38,18 @@ keep() {  # keep FILE: FILE still holds "previous contents"
 }
 echo "previous contents" >out.lus
 
-# An unknown option, a pass that fails after -l was printed (-b is not
-# available), a missing main node: status 1, out.lus untouched.
-for args in "main -o out.lus -l -Q" "main -o out.lus -l -b" "nomain -o out.lus -l"; do
+# An unknown option, a writer that fails after -l was printed (BLIF of an
+# integer sum), a missing main node: status 1, out.lus untouched.
+for args in "main -o out.lus -l -Q" "imain -o out.lus -l -b" "nomain -o out.lus -l"; do
   "$korval" main.lus $args >/dev/null 2>err && fail "$args succeeded"
   keep out.lus
 done
 
 # The alias file of a failing run stays as it was.
-echo "previous contents" >main.ali
-"$korval" main.lus main -e -a -o out.lus -l >/dev/null 2>err && fail "-e -a succeeded"
-keep main.ali
+echo "previous contents" >cmain.ali
+"$korval" main.lus cmain -e -a -o out.lus -l >/dev/null 2>err && fail "-e -a succeeded"
+grep -q "KorvalError 798" err || fail "-e -a: not the expansion error"
+keep cmain.ali
 keep out.lus
 
 # -o naming the input or one of its includes.

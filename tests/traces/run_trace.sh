@@ -7,8 +7,13 @@
 #
 # Compilers: gcc and clang in C99, gcc in C23 (c2x), and gcc with the
 # address and undefined-behaviour sanitizers; every compiler must be silent.
+# The gcc build also writes a waveform (-vcd): read back by vcd_check.py, it
+# holds the values of the output lines; two runs give the same file; and
+# vcd2fst (GTKWave) accepts it, also with the locals (-vcd-all, run under
+# the sanitizers).
 # Exit status 77 (skipped) when this korval cannot expand (-e) yet.
 set -u
+script_dir=$(cd "$(dirname "$0")" && pwd)
 korval=$1
 case_file=$2
 shift 2
@@ -59,4 +64,20 @@ run gcc99 gcc -std=c99
 have clang && run clang99 clang -std=c99
 run gcc23 gcc -std=c2x
 run asan gcc -std=c99 -g -fsanitize=address,undefined -fno-sanitize-recover=all
+
+# Waveforms.
+if [ -x sim_gcc99 ] && [ -x sim_asan ]; then
+  ./sim_gcc99 -vcd a.vcd <"$base.in" >vcd_out 2>/dev/null
+  ./sim_gcc99 -vcd b.vcd <"$base.in" >/dev/null 2>&1
+  cmp -s a.vcd b.vcd || { echo "--- two runs give different waveforms"; fail=1; }
+  cmp -s vcd_out out_gcc99 || { echo "--- -vcd changes the output lines"; fail=1; }
+  python3 "$script_dir/vcd_check.py" a.vcd vcd_out || { echo "--- the waveform is not the output"; fail=1; }
+  ./sim_asan -vcd all.vcd -vcd-all <"$base.in" >/dev/null 2>asan.err || {
+    echo "--- -vcd-all under the sanitizers:"; head asan.err; fail=1; }
+  if have vcd2fst; then
+    for f in a.vcd all.vcd; do
+      vcd2fst "$f" "$f.fst" >/dev/null 2>&1 || { echo "--- vcd2fst refuses $f"; fail=1; }
+    done
+  fi
+fi
 exit $fail

@@ -36,6 +36,7 @@ TEST_F(Writer, BreaksOnlyInFrontOfWords) {
   const std::string w77(77, 'w');
   const std::string w76(76, 'w');
   const std::string w100(100, 'x');
+  const std::string w107(107, 'y');
   const Case cases[] = {
       {"a word that no longer fits moves to the next line", 80, "\n", {"a b", w77}, "a b\n" + w77},
       // The break test counts the space after the word, also at the end of a call.
@@ -43,6 +44,10 @@ TEST_F(Writer, BreaksOnlyInFrontOfWords) {
       {"a word that fits stays", 80, "\n", {"a b", std::string(76, 'w')}, "a b" + w76},
       {"a word longer than the line comes in pieces without a break", 10, "\n", {"ab ", w100},
        "ab " + w100},
+      // The last piece of such a word once ended the word's call with a
+      // break test, which cut the word in two tokens.
+      {"a word longer than the line is never cut; the next word moves", 10, "\n",
+       {"ab ", w107, " c"}, "ab " + w107 + "\n c"},
       {"backslash line ends", 10, "\\\n", {"aaaa bbbb cccc"}, "aaaa bbbb \\\ncccc"},
       {"explicit newlines reset the column", 10, "\n", {"aaaa bbbb\n", "cccc dddd"},
        "aaaa bbbb\ncccc dddd"},
