@@ -478,46 +478,6 @@ void Net::HardNet(Wire* root, int xilinx) {
   }
 }
 
-// Every clock of the net becomes the base clock.
-static void ClearClocks(Net* n) {
-  n->NewMark();
-  std::vector<Wire*> todo;
-  auto add = [&](Var* v) {
-    if (!v) return;
-    if (v->mode != INPUT) v->isclock = 0;
-    v->clock = nullptr;
-    if (v->generator) todo.push_back(v->generator);
-  };
-  for (eList* e = n->outputs->first; e; e = e->next) add(static_cast<Var*>(e->pval));
-  for (eList* e = n->locals->first; e; e = e->next) add(static_cast<Var*>(e->pval));
-  for (eList* e = n->inputs->first; e; e = e->next) add(static_cast<Var*>(e->pval));
-  add(n->pseudoout);
-  for (eList* e = n->asserts->first; e; e = e->next) {
-    Assert* a = static_cast<Assert*>(e->pval);
-    a->clock = nullptr;
-    if (a->generator) todo.push_back(a->generator);
-  }
-  while (!todo.empty()) {
-    Wire* w = todo.back();
-    todo.pop_back();
-    if (!w->alive || w->Marked(n)) continue;
-    w->SetMark(n);
-    w->clock = nullptr;
-    Iter ir;
-    Var* v = nullptr;
-    w->IdfBegin(ir);
-    while (w->VarIdf(ir, v))
-      if (v->generator == w) v->clock = nullptr;
-    Gate* g = nullptr;
-    w->SrcBegin(ir);
-    while (w->GateSrc(ir, g)) {
-      g->clock = nullptr;
-      for (int i = 0; i < g->inarity; i++)
-        if (g->inputs[i]) todo.push_back(g->inputs[i]);
-    }
-  }
-}
-
 // -p (xilinx = 1) and -h (xilinx = 0) on this net: every operator becomes
 // a gate or a register on the base clock.
 //   w = a when c      ==>  a                      (clocks become enables)
@@ -530,7 +490,11 @@ static void ClearClocks(Net* n) {
 // gate on the base clock; registers named; under -h the first input is
 // "__init".
 void Net::HardNetInit(int xilinx) {
-  // 1. The clocks are those of the expansion.
+  // 1. Clocks.
+  if (oldclock)
+    ClockInit();
+  else
+    NewClockInit();
   // 2. The reset input.
   if (!xilinx) {
     Var* v = new Var(this, INPUT, Symbol("__init"), NetCounter++, nullptr, 0, BoolType(this));
@@ -563,7 +527,7 @@ void Net::HardNetInit(int xilinx) {
   for (Var* v : locs)
     if (v->alive && v->generator) HardNet(v->generator, xilinx);
   // 4. One clock.
-  ClearClocks(this);
+  ResetClock(nullptr);
   currentclocks.clear();
 }
 

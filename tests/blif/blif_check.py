@@ -441,7 +441,8 @@ def main():
                     check_trace(base + ".lus", tmp, read_words(base + ".in"), read_words(base + ".expected"), fn)
         if what in ("--all", "--model"):
             progs = [os.path.join(tests, "blif", "traces", f) for f in sorted(os.listdir(os.path.join(tests, "blif", "traces")))
-                     if f.endswith(".lus") and (EXPAND or "-- needs: -e" not in open(os.path.join(tests, "blif", "traces", f)).read())]
+                     if f.endswith(".lus") and (EXPAND or "-- needs: -e" not in open(os.path.join(tests, "blif", "traces", f)).read())
+                     and "#(" not in open(os.path.join(tests, "blif", "traces", f)).read()]
             rnd = random.Random(7)
             for n in range(20):
                 # (no "#": the Model language has no cell for it)
