@@ -7,6 +7,7 @@
 #include "LexicalAnalysis.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 #include "AbstractTree_ExtVar.h"
@@ -158,6 +159,17 @@ static int Keyword(const char* word) {
   return -1;
 }
 
+// An integer literal is an int: at most 2147483647 (a larger one would
+// silently become another number).
+static bool IntegerFits(const char* digits) {
+  long long v = 0;
+  for (const char* p = digits; *p; p++) {
+    v = v * 10 + (*p - '0');
+    if (v > INT_MAX) return false;
+  }
+  return true;
+}
+
 // Digits, then a fraction and an exponent for a real (1. and 2e are real
 // texts). "1..5" is 1, "..", 5: the number stops before the first dot.
 static int LexNumber() {
@@ -196,6 +208,7 @@ static int LexNumber() {
   }
   motcour[n] = 0;
   LexPutString(motcour);
+  if (code == LEX_INTEGER && !IntegerFits(motcour)) LexKorvalError("Integer literal out of range");
   return code;
 }
 

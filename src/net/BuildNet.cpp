@@ -300,6 +300,7 @@ void Net::DetectUndefinedConst() {
 void Net::SuppressAliasedTypeInit() {
   // 1. Resolve the placeholders inside the types; in the root, in the
   //    order of their definitions.
+  NewMark();
   if (this == rootnet) {
     TSort sort(this);
     for (Item* it : Snapshot(types)) {
@@ -325,7 +326,15 @@ void Net::SuppressAliasedTypeInit() {
   DropTypes(this, [](Type* t) { return t->ttype == ALIAS; });
 }
 
+// A component that is itself a composite type of this net is sorted on
+// its own: the type only waits for it, instead of walking it again (a type
+// nested n deep would otherwise be walked n times).
 void Net::BuildSort(Type* top, Type* t, TSort* sort) {
+  if (t != top && t->fnet == this &&
+      (t->ttype == STRUCT || t->ttype == ARRAY || t->ttype == STATIC)) {
+    sort->AddDep(t, top);
+    return;
+  }
   switch (t->ttype) {
     case STRUCT:
       for (int i = 0; i < t->size; i++) BuildSort(top, t->subtypes[i], sort);
@@ -404,7 +413,12 @@ void Net::DoSort(TSort* sort) {
   KorvalError(375, "Net::DoSort", "Loop in type definitions");
 }
 
+// Each type is resolved once per SuppressAliasedTypeInit (its mark): a
+// component shared by several types, or reached again from the list of
+// types, is not walked again.
 void Net::SuppressAliasedType(Type* t) {
+  if (t->Marked(this)) return;
+  t->SetMark(this);
   switch (t->ttype) {
     case STRUCT:
     case ARRAY:
@@ -547,6 +561,33 @@ void Net::DoWireSort() {
 
 // ---- Expressions ------------------------------------------------------------
 
+// The global constants whose value expression is being copied into a net,
+// innermost last; each is flagged `busy` meanwhile. Meeting one of them
+// again is a loop through the constants' definitions (const a = a; used
+// as a size in a node's signature, before the constants are sorted).
+static std::vector<Cte*> copyingconsts;
+
+static void CopyingConst(Cte* g, bool start) {
+  constexpr int kCopying = 3;  // apart from the marks of DetectAliasLoops
+  if (!start) {
+    g->busy = 0;
+    copyingconsts.pop_back();
+    return;
+  }
+  if (g->busy == kCopying) {
+    size_t k = copyingconsts.size();
+    while (copyingconsts[k - 1] != g) k--;
+    std::string text;
+    for (size_t i = k - 1; i < copyingconsts.size(); i++)
+      text += StrPrintf("%s --> ", GetString(copyingconsts[i]->symbol));
+    text += StrPrintf("%s --> ", GetString(g->symbol));
+    ErrPrintf("\nLoop :\n%s", text.c_str());
+    KorvalError(375, "Net::DoWireSort", "Loop in const definitions");
+  }
+  g->busy = kCopying;
+  copyingconsts.push_back(g);
+}
+
 // The wire of a name used in an expression (see BuildExp).
 static Wire* BuildIdentExp(Net* n, int s, int place) {
   Item* it = n->GetItem(s);
@@ -576,7 +617,9 @@ static Wire* BuildIdentExp(Net* n, int s, int place) {
       // its own copy of the value expression.
       Type* lt = n->GetLocalType(g->type);
       if (g->def) {
+        CopyingConst(g, true);
         Wire* w = n->BuildExp(g->def, place);
+        CopyingConst(g, false);
         Cte* c = n->PutConst(s, nullptr, lt, g->def);
         if (g->external) c->external = 1;
         w->Absorb(c->generator);

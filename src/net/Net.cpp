@@ -904,9 +904,16 @@ void Wire::RemoveIdf(Item* id) {
     Ident* d = static_cast<Ident*>(id);
     if (d->generator == this) d->generator = nullptr;
   }
+  // A type names the wire of its size once (from its creation), and the
+  // types of one size are destroyed about in the order they were made, so
+  // the search for a type stops at its cell: a size shared by n types
+  // costs n steps in all, not n*n.
   for (eList* e = idfs->first; e;) {
     eList* n = e->next;
-    if (e->pval == id) idfs->Remove(e);
+    if (e->pval == id) {
+      idfs->Remove(e);
+      if (id->itype == TYPE) break;
+    }
     e = n;
   }
   // 2.

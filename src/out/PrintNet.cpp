@@ -81,31 +81,61 @@ static void LuxPrintSubtype(Type* t) {
   if (t && !IsUndetermined(t)) t->LuxPrint();
 }
 
+static Ident* ValueName(Wire* w);
+static void AffIdent(Ident* id);
+
+// The name of the size of an array type, remembered for the rest of the
+// type being printed: a size wire is named by every type of that size, so
+// finding its name walks all of them, once per type printed rather than
+// once per level of a deeply nested type.
+static int typedepth = 0;
+static Wire* sizewire = nullptr;
+static Ident* sizename = nullptr;
+
+static void LuxPrintSize(Wire* w) {
+  if (w != sizewire) {
+    sizewire = w;
+    sizename = ValueName(w);
+  }
+  if (sizename && !forgetvar)
+    AffIdent(sizename);
+  else
+    w->LuxPrint();
+}
+
+static void LuxPrintType(Type* t);
+
 void Type::LuxPrint() {
-  switch (ttype) {
+  if (typedepth++ == 0) sizewire = nullptr;
+  LuxPrintType(this);
+  typedepth--;
+}
+
+static void LuxPrintType(Type* t) {
+  switch (t->ttype) {
     case BOOL: Aff("bool"); return;
     case INT: Aff("int"); return;
     case REAL: Aff("real"); return;
     case STRUCT:
     case LIST:
       Aff("[");
-      for (int i = 0; i < size; i++) {
+      for (int i = 0; i < t->size; i++) {
         if (i) Aff(", ");
-        LuxPrintSubtype(subtypes[i]);
+        LuxPrintSubtype(t->subtypes[i]);
       }
       Aff("]");
       return;
     case ARRAY:
-      if (size > 0) LuxPrintSubtype(subtypes[0]);
+      if (t->size > 0) LuxPrintSubtype(t->subtypes[0]);
       Aff("^");
-      if (wsize) wsize->LuxPrint();
+      if (t->wsize) LuxPrintSize(t->wsize);
       return;
     case STATIC:
-      if (size > 0) LuxPrintSubtype(subtypes[0]);
+      if (t->size > 0) LuxPrintSubtype(t->subtypes[0]);
       return;
     case EXT:
-    case PTR: Aff(GetString(symbol)); return;
-    case ALIAS: Aff(GetString(rsymbol)); return;
+    case PTR: Aff(GetString(t->symbol)); return;
+    case ALIAS: Aff(GetString(t->rsymbol)); return;
   }
   KORVAL_INTERNAL("type of unknown kind");
 }
@@ -426,13 +456,21 @@ void Wire::LuxPrintLeft() {
       return;
     }
   if (LuxPrintDeSelectLeft(this, false)) return;
+  // A structure pattern being printed is not entered again: in
+  // [p, s] = s, where s is an input, the pattern's second target is the
+  // wire the pattern reads, and it is written by the input's name.
   Op* op = nullptr;
   DstBegin(ir);
   while (OpDst(ir, op))
-    if (op->ytype == YDeStruct) {
+    if (op->ytype == YDeStruct && !op->AffMarked(fnet)) {
       LuxPrintDeStructLeft(op, fnet);
       return;
     }
+  IdfBegin(ir);
+  if (VarIdf(ir, v)) {
+    Aff(v->GlobalName());
+    return;
+  }
   KorvalError(9999, "Wire::LuxPrintLeft", "Unclassified error");
 }
 
