@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "AbstractTree_Type.h"
+#include "Ops.h"
 #include "Options.h"
 #include "Net_ExtVar.h"
 #include "PrintNet_ExtVar.h"
@@ -294,50 +295,17 @@ static bool IsIntOne(Wire* w) {
   return ValueKind(c->type) == INT && c->ival == 1;
 }
 
-// The infix text of the binary operators printed as "(a OP b)".
-static const char* InfixText(int ytype) {
-  switch (ytype) {
-    case YXor: return " xor ";
-    case YOr: return " or ";
-    case YAnd: return " and ";
-    case YEqual: return " = ";
-    case YNEqual: return " <> ";
-    case YLT: return " < ";
-    case YLTE: return " <= ";
-    case YGT: return " > ";
-    case YGTE: return " >= ";
-    case YMul: return " * ";
-    case YDiv: return " div ";
-    case YSum: return " + ";
-    case YMinus: return " - ";
-    case YSlash: return " / ";
-    case YPipe: return " | ";
-    case YPower: return " ** ";
-    case YImp: return " => ";
-    case YArrow: return " -> ";
-    case YExtend: return " ^ ";
-    case YMod: return ec ? " mod " : " % ";
-    default: return nullptr;
-  }
-}
-
-// The prefix text of the unary operators printed as "(OP a)".
-static const char* PrefixText(int ytype) {
-  switch (ytype) {
-    case YPre: return "(pre ";
-    case YCurrent: return "(current ";
-    case YNot: return "(not ";
-    case YUMinus: return "(-";
-    case YInt: return "(int ";
-    case YReel: return "(real ";
-    case YLength: return "(length ";
-    default: return nullptr;
-  }
+// The text of an operator printed as "(a OP b)" (infix) or "(OP a)"
+// (prefix), for -l or -E; null for the other forms.
+static const char* FormText(int ytype, OpForm form) {
+  const OpInfo& row = OpRow(ytype);
+  if (row.form != form) return nullptr;
+  return ec ? row.ec : row.lux;
 }
 
 void Op::LuxPrint() {
   Wire** in = inputs;
-  if (const char* infix = InfixText(ytype)) {
+  if (const char* infix = FormText(ytype, OPF_INFIX)) {
     Aff("(");
     in[0]->LuxPrint();
     Aff(infix);
@@ -345,7 +313,7 @@ void Op::LuxPrint() {
     Aff(")");
     return;
   }
-  if (const char* prefix = PrefixText(ytype)) {
+  if (const char* prefix = FormText(ytype, OPF_PREFIX)) {
     Aff(prefix);
     in[0]->LuxPrint();
     Aff(")");
