@@ -20,7 +20,7 @@ struct OpInfo {
 
 // One row per code 0 .. kYaccTypes - 1; codes that are no operator have
 // form OPF_NONE and empty texts.
-extern const OpInfo OPTABLE[kYaccTypes];
+extern const OpInfo* const OPTABLE;  // (kYaccTypes rows)
 
 inline const OpInfo& OpRow(int code) {
   static const OpInfo none{OPF_NONE, "", "", "", "", 0, 0, 0};

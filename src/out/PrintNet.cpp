@@ -523,6 +523,22 @@ static Item* ElementValueName(Wire* s) {
 // element: m[1][0] = x is a YDeSelect feeding another one). A value with no
 // name of its own is written by the equation of its source gate, whose left
 // side leads back through the YDeSelect readers.
+static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first);
+
+// The equations of v that the sources of w write: an element assignment
+// for each YDeSelect operator, the gate's own equation for the others.
+static void LuxPrintSourceEqs(Net* n, Var* v, Wire* w, int& first) {
+  Iter ir;
+  Gate* g = nullptr;
+  w->SrcBegin(ir);
+  while (w->GateSrc(ir, g)) {
+    if (Op* desel = AsOp(g, YDeSelect))
+      LuxPrintElementEq(n, v, w, desel, first);
+    else
+      LuxPrintGateEq(n, w, g, first);
+  }
+}
+
 static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first) {
   Wire* s = d->inputs[0];
   Item* c = ElementValueName(s);
@@ -543,15 +559,7 @@ static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first) {
     Aff(";");
     return;
   }
-  Iter ir;
-  Gate* g = nullptr;
-  s->SrcBegin(ir);
-  while (s->GateSrc(ir, g)) {
-    if (Op* inner = AsOp(g, YDeSelect))
-      LuxPrintElementEq(n, v, s, inner, first);
-    else
-      LuxPrintGateEq(n, s, g, first);
-  }
+  LuxPrintSourceEqs(n, v, s, first);
 }
 
 void Var::LuxPrintEq(Net* n, int& first) {
@@ -567,15 +575,7 @@ void Var::LuxPrintEq(Net* n, int& first) {
     Aff(";");
     return;
   }
-  Iter ir;
-  Gate* g = nullptr;
-  w->SrcBegin(ir);
-  while (w->GateSrc(ir, g)) {
-    if (Op* desel = AsOp(g, YDeSelect))
-      LuxPrintElementEq(n, this, w, desel, first);
-    else
-      LuxPrintGateEq(n, w, g, first);
-  }
+  LuxPrintSourceEqs(n, this, w, first);
 }
 
 // A placement: a static choice between placements is written without
