@@ -345,3 +345,7 @@ void YPrintTo(FILE* f, yaccnode* root) {
 }
 
 void YPrint(yaccnode* root) { YPrintTo(stdout, root); }
+
+const char* YaccTypeName(int code) {
+  return code >= 0 && code < kYaccTypes && YACCTYPES[code] ? YACCTYPES[code] : "??";
+}

@@ -8,6 +8,8 @@
 // unnamed net-only code 76 and "!!" for 78.
 // (kYaccTypes entries.)
 extern const char* const* const YACCTYPES;
+// YACCTYPES[code], or "??" for a code out of the table.
+const char* YaccTypeName(int code);
 
 // ---- Printers and dumps -------------------------------------------------
 // Short symbol of every operator code, used to label operators in

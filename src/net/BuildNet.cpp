@@ -70,7 +70,6 @@ static Type** TypeArray(int n, Type* const* from) {
   return a;
 }
 
-static const char* KindName(int k) { return k >= 0 && k < kYaccTypes ? YACCTYPES[k] : "?"; }
 
 static Type* StaticOf(Net* n, Type* t) {
   Type* sub[1] = {t};
@@ -78,16 +77,6 @@ static Type* StaticOf(Net* n, Type* t) {
 }
 
 static Type* StaticInt(Net* n) { return StaticOf(n, n->GetType(0, 0, 0, nullptr, nullptr, INT)); }
-
-// The items of a list, copied so that the walk survives deletions.
-static std::vector<Item*> Snapshot(const List* l) {
-  std::vector<Item*> v;
-  Iter ir;
-  Item* it = nullptr;
-  if (Begin(l, ir))
-    while (Next(l, ir, it)) v.push_back(it);
-  return v;
-}
 
 // Removes from net n's types list every type for which drop holds.
 template <class F>
@@ -285,7 +274,7 @@ void Net::RemoveAliases1() {
   if (this == rootnet) DoWireSort();
   SuppressAliasedTypeInit();
   DetectUndefinedConst();
-  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->RemoveAliases1();
+  for (Item* s : Snapshot<Item>(sons)) static_cast<Net*>(s)->RemoveAliases1();
   if (this == rootnet) DropTypes(this, [](Type* t) { return t->ttype == PTR; });
 }
 
@@ -303,7 +292,7 @@ void Net::SuppressAliasedTypeInit() {
   NewMark();
   if (this == rootnet) {
     TSort sort(this);
-    for (Item* it : Snapshot(types)) {
+    for (Item* it : Snapshot<Item>(types)) {
       Type* t = static_cast<Type*>(it);
       if (t->ttype == ALIAS && t->symbol == 0) continue;
       BuildSort(t, t, &sort);
@@ -321,7 +310,7 @@ void Net::SuppressAliasedTypeInit() {
       id->type = GetLocalType(NamedType(this, id->type->rsymbol, "Net::SuppressAliasedTypeInit"));
   };
   for (ItemList* l : {inputs, outputs, locals, consts})
-    for (Item* it : Snapshot(l)) resolve(static_cast<Ident*>(it));
+    for (Item* it : Snapshot<Item>(l)) resolve(static_cast<Ident*>(it));
   // 3. The placeholders themselves go.
   DropTypes(this, [](Type* t) { return t->ttype == ALIAS; });
 }
@@ -385,7 +374,7 @@ void Net::DoSort(TSort* sort) {
   while (sort->GetElem(e)) SuppressAliasedType(static_cast<Type*>(e));
   if (sort->nbelem == 0) return;
   ErrPrintf("\nLoop :\n");
-  std::vector<Item*> elems = Snapshot(types);
+  std::vector<Item*> elems = Snapshot<Item>(types);
   PruneSort<Sorel>(elems, [](Item* it) -> Sorel*& { return it->sorel; });
   NewMark();
   Item* t = nullptr;
@@ -482,7 +471,7 @@ void Net::BuildWireSort(Wire* top, Wire* w, WTSort* sort, int first) {
 // names, and reported as a loop like the others.
 static void DetectAliasLoops(Net* root) {
   enum { kFresh = 0, kOnPath = 1, kDone = 2 };
-  std::vector<Item*> all = Snapshot(root->consts);
+  std::vector<Item*> all = Snapshot<Item>(root->consts);
   for (Item* it : all) it->busy = kFresh;
   auto next = [root](Cte* c) -> Cte* {
     if (c->isset || !c->def || c->def->ytype != YIdent) return nullptr;
@@ -514,7 +503,7 @@ static void DetectAliasLoops(Net* root) {
 void Net::DoWireSort() {
   DetectAliasLoops(this);
   WTSort sort(this);
-  std::vector<Item*> all = Snapshot(consts);
+  std::vector<Item*> all = Snapshot<Item>(consts);
   for (Item* it : all) {
     Wire* g = static_cast<Cte*>(it)->generator;
     BuildWireSort(g, g, &sort, 1);
@@ -724,7 +713,7 @@ Wire* Net::BuildExp(yaccnode* e, int place) {
       return OpOf(this, YRelCoord, ins);
     default: break;
   }
-  ErrPrintf("%s", KindName(e->ytype));
+  ErrPrintf("%s", YaccTypeName(e->ytype));
   KorvalError(15, "BuildExp", "Incorrect expression");
 }
 
@@ -790,7 +779,7 @@ void Net::BuildLeftExp(yaccnode* left, Wire* w, int place) {
     }
     default: break;
   }
-  ErrPrintf("%s", KindName(left->ytype));
+  ErrPrintf("%s", YaccTypeName(left->ytype));
   KorvalError(20, "BuildLeftExp", "Wrong LHS in equation");
 }
 
@@ -826,7 +815,7 @@ void Net::BuildBbox(yaccnode* coord) {
 }
 
 void Net::BuildCallIOs() {
-  for (Item* it : Snapshot(calls)) {
+  for (Item* it : Snapshot<Item>(calls)) {
     Call* c = static_cast<Call*>(it);
     Net* d = c->net;
     int n = d->outputs->Length();
@@ -1087,7 +1076,7 @@ void Net::DestroyTuples(Wire* w) {
   w->SetMark(this);
   // 1. Rewrite the operands first.
   bool visited = false;
-  for (Item* it : Snapshot(w->srcs)) {
+  for (Item* it : Snapshot<Item>(w->srcs)) {
     Gate* g = static_cast<Gate*>(it);
     if (!g->alive || g->busy) continue;
     g->busy = 1;
@@ -1116,10 +1105,10 @@ void Net::DestroyTuples(Wire* w) {
 void Net::DestroyTuplesInit() {
   std::vector<Wire*> roots;
   auto gens = [&roots](ItemList* l) {
-    for (Item* it : Snapshot(l)) roots.push_back(static_cast<Ident*>(it)->generator);
+    for (Item* it : Snapshot<Item>(l)) roots.push_back(static_cast<Ident*>(it)->generator);
   };
   auto positions = [&roots](ItemList* l) {
-    for (Item* it : Snapshot(l)) roots.push_back(static_cast<Var*>(it)->position);
+    for (Item* it : Snapshot<Item>(l)) roots.push_back(static_cast<Var*>(it)->position);
   };
   if (verif) {
     NewMark();
@@ -1154,11 +1143,11 @@ void Net::BuildGates() {
     BuildCallIOs();
     DestroyTuplesInit();
   }
-  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->BuildGates();
+  for (Item* s : Snapshot<Item>(sons)) static_cast<Net*>(s)->BuildGates();
 }
 
 void Net::DestroyNamedConsts() {
-  for (Item* it : Snapshot(consts)) {
+  for (Item* it : Snapshot<Item>(consts)) {
     Cte* c = static_cast<Cte*>(it);
     if (!c->alive || !c->symbol) continue;
     if (!c->external) {
@@ -1174,11 +1163,11 @@ void Net::DestroyNamedConsts() {
 
 void Net::RemoveAliases2() {
   DestroyNamedConsts();
-  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->RemoveAliases2();
+  for (Item* s : Snapshot<Item>(sons)) static_cast<Net*>(s)->RemoveAliases2();
 }
 
 void Net::DestroyGlobals() {
-  for (Item* it : Snapshot(types)) {
+  for (Item* it : Snapshot<Item>(types)) {
     Type* t = static_cast<Type*>(it);
     if (t->ttype == EXT || !t->alive) continue;
     t->fnet = nullptr;
@@ -1189,7 +1178,7 @@ void Net::DestroyGlobals() {
     exttypes = types;
     types = new ItemList;
   }
-  for (Item* it : Snapshot(consts)) {
+  for (Item* it : Snapshot<Item>(consts)) {
     Cte* c = static_cast<Cte*>(it);
     if (!c->alive || !c->isset) continue;
     c->fnet = nullptr;

@@ -909,10 +909,9 @@ static unsigned long DumpId(const eList* cell) {
   return id;
 }
 
+// The dump names codes from YExtBlocDecl on "??".
 static const char* KindName(int ytype) {
-  if (ytype < 0 || ytype >= kYaccTypes) return "??";
-  if (ytype >= YExtBlocDecl) return "??";
-  return YACCTYPES[ytype] ? YACCTYPES[ytype] : "??";
+  return ytype >= YExtBlocDecl ? "??" : YaccTypeName(ytype);
 }
 
 void Var::DataPrint(Net*) {
