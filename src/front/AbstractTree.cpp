@@ -22,8 +22,10 @@ static yaccnode* NewNode(YaccType cat) {
   return n;
 }
 
-// The value of an integer literal, as "%d" reads it: the digits are taken
-// modulo 2^32 (a literal never has a sign, the lexer makes "-" a token).
+// The value of an integer literal (a literal never has a sign, the lexer
+// makes "-" a token). The lexer refuses literals beyond 2147483647 as a
+// syntax error; the digits of such a one are taken modulo 2^32 here, for
+// the tree built until the parse ends.
 static int IntegerText(const char* text) {
   unsigned long long v = 0;
   for (const char* p = text; *p >= '0' && *p <= '9'; p++) v = v * 10 + static_cast<unsigned>(*p - '0');
@@ -343,3 +345,7 @@ void YPrintTo(FILE* f, yaccnode* root) {
 }
 
 void YPrint(yaccnode* root) { YPrintTo(stdout, root); }
+
+const char* YaccTypeName(int code) {
+  return code >= 0 && code < kYaccTypes && YACCTYPES[code] ? YACCTYPES[code] : "??";
+}

@@ -6,8 +6,11 @@
 // suspended files. Syntax errors are counted, not fatal.
 #include "LexicalAnalysis.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "AbstractTree_ExtVar.h"
 #include "MEMORY.h"
@@ -121,41 +124,44 @@ struct LexKeyword {
   int code;  // 0 for "include"
 };
 
-// The keywords, compared exactly (case included), grouped by first letter
-// so that a word is compared with a handful of them at most.
+// The keywords: the tokens of Tokens.def spelled with letters, and
+// "include". Compared exactly (case included), sorted and grouped by first
+// letter so that a word is compared with a handful of them at most.
 static int Keyword(const char* word) {
-  static const LexKeyword keywords[] = {
-      {"and", LEX_AND},         {"assert", LEX_ASSERT},     {"at", LEX_AT},
-      {"bloc", LEX_BLOC},       {"bool", LEX_BOOL},         {"const", LEX_CONST},
-      {"current", LEX_CURRENT}, {"div", LEX_DIV},           {"else", LEX_ELSE},
-      {"extern", LEX_EXTERN},   {"equa", LEX_EQUA},         {"from", LEX_FROM},
-      {"function", LEX_FUNCTION}, {"false", LEX_FALSE},     {"fby", LEX_FBY},
-      {"if", LEX_IF},           {"inside", LEX_INSIDE},     {"int", LEX_INT},
-      {"include", 0},           {"let", LEX_LET},           {"length", LEX_LENGTH},
-      {"mod", LEX_MOD},         {"near", LEX_NEAR},         {"node", LEX_NODE},
-      {"not", LEX_NOT},         {"or", LEX_OR},             {"pre", LEX_PRE},
-      {"real", LEX_REAL},       {"returns", LEX_RETURNS},   {"step", LEX_STEP},
-      {"tel", LEX_TEL},         {"type", LEX_TYPE},         {"then", LEX_THEN},
-      {"true", LEX_TRUE},       {"unsafe", LEX_UNSAFE},     {"var", LEX_VAR},
-      {"when", LEX_WHEN},       {"with", LEX_WITH},         {"xor", LEX_XOR},
-  };
-  constexpr int count = sizeof keywords / sizeof keywords[0];
+  static std::vector<LexKeyword> keywords;
   // first[c - 'a'] .. first[c - 'a' + 1]: the keywords starting with c.
   static int first[27];
-  static bool ready = false;
-  if (!ready) {
+  if (keywords.empty()) {
+    keywords.push_back({"include", 0});
+#define KORVAL_TOKEN(name, code, text) \
+  if (text[0] >= 'a' && text[0] <= 'z') keywords.push_back({text, LEX_##name});
+#include "Tokens.def"
+#undef KORVAL_TOKEN
+    std::sort(keywords.begin(), keywords.end(),
+              [](const LexKeyword& a, const LexKeyword& b) { return std::strcmp(a.text, b.text) < 0; });
+    int count = static_cast<int>(keywords.size());
     for (int c = 0; c <= 26; c++) {
       int k = 0;
       while (k < count && keywords[k].text[0] - 'a' < c) k++;
       first[c] = k;
     }
-    ready = true;
   }
   if (word[0] < 'a' || word[0] > 'z') return -1;
   int c = word[0] - 'a';
   for (int k = first[c]; k < first[c + 1]; k++)
     if (std::strcmp(keywords[k].text, word) == 0) return keywords[k].code;
   return -1;
+}
+
+// An integer literal is an int: at most 2147483647 (a larger one would
+// silently become another number).
+static bool IntegerFits(const char* digits) {
+  long long v = 0;
+  for (const char* p = digits; *p; p++) {
+    v = v * 10 + (*p - '0');
+    if (v > INT_MAX) return false;
+  }
+  return true;
 }
 
 // Digits, then a fraction and an exponent for a real (1. and 2e are real
@@ -196,6 +202,7 @@ static int LexNumber() {
   }
   motcour[n] = 0;
   LexPutString(motcour);
+  if (code == LEX_INTEGER && !IntegerFits(motcour)) LexKorvalError("Integer literal out of range");
   return code;
 }
 

@@ -6,59 +6,12 @@
 #include <cstdio>
 
 // Token codes returned by LexGet (besides 0 at the end of the input and
-// the code of any other single character). The grammars declare the same
-// numbers for their tokens.
+// the code of any other single character), from Tokens.def. The grammars
+// declare the same numbers for their tokens, checked when they compile.
 enum LexToken {
-  LEX_AND = 258,
-  LEX_ARROW = 259,
-  LEX_ASSERT = 260,
-  LEX_AT = 261,
-  LEX_BLOC = 262,
-  LEX_BOOL = 263,
-  LEX_CONST = 264,
-  LEX_CURRENT = 265,
-  LEX_DIV = 266,
-  LEX_ELSE = 267,
-  LEX_FROM = 268,
-  LEX_FUNCTION = 269,
-  LEX_FALSE = 270,
-  LEX_GTE = 271,
-  LEX_INTEGER = 272,
-  LEX_IDENT = 273,
-  LEX_IF = 274,
-  LEX_INSIDE = 275,
-  LEX_INT = 276,
-  LEX_LTE = 277,
-  LEX_LET = 278,
-  LEX_LENGTH = 279,
-  LEX_MOD = 280,
-  LEX_NEQ = 281,
-  LEX_NEAR = 282,
-  LEX_NODE = 283,
-  LEX_EXTERN = 284,
-  LEX_UNSAFE = 285,
-  LEX_NOT = 286,
-  LEX_OR = 287,
-  LEX_POWER = 288,
-  LEX_PRAGMA = 289,
-  LEX_PRE = 290,
-  LEX_REALNUM = 291,
-  LEX_REAL = 292,
-  LEX_RETURNS = 293,
-  LEX_STEP = 294,
-  LEX_TEL = 295,
-  LEX_TYPE = 296,
-  LEX_THEN = 297,
-  LEX_TRUE = 298,
-  LEX_DOTDOT = 299,
-  LEX_VAR = 300,
-  LEX_WHEN = 301,
-  LEX_WITH = 302,
-  LEX_XOR = 303,
-  LEX_IMPL = 304,
-  LEX_EQUA = 305,
-  LEX_FBY = 306,
-  LEX_DOTPERCENT = 307,
+#define KORVAL_TOKEN(name, code, text) LEX_##name = code,
+#include "Tokens.def"
+#undef KORVAL_TOKEN
 };
 
 // Size of token texts (at most kLexText - 1 characters are kept; the rest

@@ -2,6 +2,7 @@
 #ifndef KORVAL_STRINGS_CTE_H
 #define KORVAL_STRINGS_CTE_H
 
+#include "Ops.h"
 #include "Strings_ExtCte.h"
 
 namespace {
@@ -20,59 +21,49 @@ constexpr YaccTypeNameTable kYaccTypeNames;
 
 const char* const* const YACCTYPES = kYaccTypeNames.names;
 
-// ---- Printers and dumps -------------------------------------------------
+// ---- The operator table and its views ------------------------------------
 namespace {
-struct OpSymbolTable {
-  const char* syms[kYaccTypes];
-  constexpr OpSymbolTable() : syms() {
-    for (auto& s : syms) s = "";
-    syms[YEnum] = "..";
-    syms[YAssert] = "Ass";
-    syms[YLeftList] = "()";
-    syms[YOnlyOne] = "#";
-    syms[YSelect] = "[]";
-    syms[YPermut] = "{}";
-    syms[YPre] = "pre";
-    syms[YCurrent] = "cur";
-    syms[YArrow] = "->";
-    syms[YWhen] = "when";
-    syms[YCond] = "if";
-    syms[YNot] = "not";
-    syms[YXor] = "xor";
-    syms[YOr] = "or";
-    syms[YAnd] = "and";
-    syms[YEqual] = "=";
-    syms[YNEqual] = "<>";
-    syms[YLT] = "<";
-    syms[YLTE] = "<=";
-    syms[YGT] = ">";
-    syms[YGTE] = ">=";
-    syms[YUMinus] = "-";
-    syms[YMul] = "*";
-    syms[YDiv] = "div";
-    syms[YMod] = "mod";
-    syms[YSum] = "+";
-    syms[YMinus] = "-";
-    syms[YDeTuple] = ")(";
-    syms[YDeStruct] = "][";
-    syms[YDeSelect] = "][";
-    syms[YInt] = "int";
-    syms[YReel] = "real";
-    syms[YSlash] = "/";
-    syms[YWith] = "with";
-    syms[YPipe] = "|";
-    syms[YPower] = "**";
-    syms[YLength] = "length";
-    syms[YImp] = "implies";
-    syms[76] = "??";
-    syms[YExactOne] = "&";
-    syms[78] = "!!";
+struct OpTable {
+  OpInfo rows[kYaccTypes];
+  constexpr OpTable() : rows() {
+    for (auto& r : rows) r = OpInfo{OPF_NONE, "", "", "", "", 0, 0, 0};
+#define KORVAL_OP(kind, form, lux, ec, c, label, arity, prec, token) \
+  rows[kind] = OpInfo{form, lux, ec, c, label, arity, prec, token};
+#include "Ops.def"
+#undef KORVAL_OP
   }
 };
-constexpr OpSymbolTable kOpSymbols;
+constexpr OpTable kOpTable;
+
+// A column of the table as an array of texts, with the marks of the two
+// codes that are no operator of any net (76, 78).
+struct OpColumn {
+  const char* texts[kYaccTypes];
+  constexpr OpColumn(const char* OpInfo::*column) : texts() {
+    for (int k = 0; k < kYaccTypes; k++) texts[k] = kOpTable.rows[k].*column;
+    texts[76] = "??";
+    texts[78] = "!!";
+  }
+};
+constexpr OpColumn kOpSymbols(&OpInfo::label);
+constexpr OpColumn kCOps(&OpInfo::c);
+
+// Every operator's token is one the scanner returns.
+constexpr bool TokensKnown() {
+  for (const OpInfo& r : kOpTable.rows)
+    if (r.token != 0 && (r.token < 0 || r.token > LEX_DOTPERCENT)) return false;
+  return true;
+}
+static_assert(TokensKnown(), "operator token out of range");
+static_assert(kOpTable.rows[YMod].token == LEX_MOD && kOpTable.rows[YImp].token == LEX_IMPL,
+              "operator tokens");
 }  // namespace
 
-const char* const* const OPSYMS = kOpSymbols.syms;
+const OpInfo* const OPTABLE = kOpTable.rows;
+
+// ---- Printers and dumps -------------------------------------------------
+const char* const* const OPSYMS = kOpSymbols.texts;
+const char* const* const COPS = kCOps.texts;
 
 const char* const TTYPE[10] = {"Bool",   "Int",      "Real", "Struct", "Array",
                                "Static", "External", "List", "Alias",  "Ptr"};

@@ -13,6 +13,11 @@
 
 #include "LexicalAnalysis.h"
 
+/* The token numbers declared below are the scanner's. */
+#define KORVAL_TOKEN(name, code, text) static_assert(name == code && LEX_##name == code, #name);
+#include "Tokens.def"
+#undef KORVAL_TOKEN
+
 int yylex();
 void yyerror(const char* message);
 

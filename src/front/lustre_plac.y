@@ -23,6 +23,11 @@
 #include "AbstractTree_ExtVar.h"
 #include "LexicalAnalysis.h"
 
+/* The token numbers declared below are the scanner's. */
+#define KORVAL_TOKEN(name, code, text) static_assert(ZZ_##name == code && LEX_##name == code, #name);
+#include "Tokens.def"
+#undef KORVAL_TOKEN
+
 static int zzlex();
 static void zzerror(const char* message);
 

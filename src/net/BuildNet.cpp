@@ -70,7 +70,6 @@ static Type** TypeArray(int n, Type* const* from) {
   return a;
 }
 
-static const char* KindName(int k) { return k >= 0 && k < kYaccTypes ? YACCTYPES[k] : "?"; }
 
 static Type* StaticOf(Net* n, Type* t) {
   Type* sub[1] = {t};
@@ -78,16 +77,6 @@ static Type* StaticOf(Net* n, Type* t) {
 }
 
 static Type* StaticInt(Net* n) { return StaticOf(n, n->GetType(0, 0, 0, nullptr, nullptr, INT)); }
-
-// The items of a list, copied so that the walk survives deletions.
-static std::vector<Item*> Snapshot(const List* l) {
-  std::vector<Item*> v;
-  Iter ir;
-  Item* it = nullptr;
-  if (Begin(l, ir))
-    while (Next(l, ir, it)) v.push_back(it);
-  return v;
-}
 
 // Removes from net n's types list every type for which drop holds.
 template <class F>
@@ -285,7 +274,7 @@ void Net::RemoveAliases1() {
   if (this == rootnet) DoWireSort();
   SuppressAliasedTypeInit();
   DetectUndefinedConst();
-  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->RemoveAliases1();
+  for (Item* s : Snapshot<Item>(sons)) static_cast<Net*>(s)->RemoveAliases1();
   if (this == rootnet) DropTypes(this, [](Type* t) { return t->ttype == PTR; });
 }
 
@@ -340,9 +329,10 @@ static bool WaitsForExternal(Type* t) {
 void Net::SuppressAliasedTypeInit() {
   // 1. Resolve the placeholders inside the types; in the root, in the
   //    order of their definitions.
+  NewMark();
   if (this == rootnet) {
     TSort sort(this);
-    for (Item* it : Snapshot(types)) {
+    for (Item* it : Snapshot<Item>(types)) {
       Type* t = static_cast<Type*>(it);
       if (t->ttype == ALIAS && t->symbol == 0) continue;
       BuildSort(t, t, &sort);
@@ -369,12 +359,20 @@ void Net::SuppressAliasedTypeInit() {
     }
   };
   for (ItemList* l : {inputs, outputs, locals, consts})
-    for (Item* it : Snapshot(l)) resolve(static_cast<Ident*>(it));
+    for (Item* it : Snapshot<Item>(l)) resolve(static_cast<Ident*>(it));
   // 3. The placeholders themselves go.
   DropTypes(this, [](Type* t) { return t->ttype == ALIAS; });
 }
 
+// A component that is itself a composite type of this net is sorted on
+// its own: the type only waits for it, instead of walking it again (a type
+// nested n deep would otherwise be walked n times).
 void Net::BuildSort(Type* top, Type* t, TSort* sort) {
+  if (t != top && t->fnet == this &&
+      (t->ttype == STRUCT || t->ttype == ARRAY || t->ttype == STATIC)) {
+    sort->AddDep(t, top);
+    return;
+  }
   switch (t->ttype) {
     case STRUCT:
       for (int i = 0; i < t->size; i++) BuildSort(top, t->subtypes[i], sort);
@@ -425,7 +423,7 @@ void Net::DoSort(TSort* sort) {
   while (sort->GetElem(e)) SuppressAliasedType(static_cast<Type*>(e));
   if (sort->nbelem == 0) return;
   ErrPrintf("\nLoop :\n");
-  std::vector<Item*> elems = Snapshot(types);
+  std::vector<Item*> elems = Snapshot<Item>(types);
   PruneSort<Sorel>(elems, [](Item* it) -> Sorel*& { return it->sorel; });
   NewMark();
   Item* t = nullptr;
@@ -453,7 +451,12 @@ void Net::DoSort(TSort* sort) {
   KorvalError(375, "Net::DoSort", "Loop in type definitions");
 }
 
+// Each type is resolved once per SuppressAliasedTypeInit (its mark): a
+// component shared by several types, or reached again from the list of
+// types, is not walked again.
 void Net::SuppressAliasedType(Type* t) {
+  if (t->Marked(this)) return;
+  t->SetMark(this);
   switch (t->ttype) {
     case STRUCT:
     case ARRAY:
@@ -517,7 +520,7 @@ void Net::BuildWireSort(Wire* top, Wire* w, WTSort* sort, int first) {
 // names, and reported as a loop like the others.
 static void DetectAliasLoops(Net* root) {
   enum { kFresh = 0, kOnPath = 1, kDone = 2 };
-  std::vector<Item*> all = Snapshot(root->consts);
+  std::vector<Item*> all = Snapshot<Item>(root->consts);
   for (Item* it : all) it->busy = kFresh;
   auto next = [root](Cte* c) -> Cte* {
     if (c->isset || !c->def || c->def->ytype != YIdent) return nullptr;
@@ -549,7 +552,7 @@ static void DetectAliasLoops(Net* root) {
 void Net::DoWireSort() {
   DetectAliasLoops(this);
   WTSort sort(this);
-  std::vector<Item*> all = Snapshot(consts);
+  std::vector<Item*> all = Snapshot<Item>(consts);
   for (Item* it : all) {
     Wire* g = static_cast<Cte*>(it)->generator;
     BuildWireSort(g, g, &sort, 1);
@@ -596,6 +599,33 @@ void Net::DoWireSort() {
 
 // ---- Expressions ------------------------------------------------------------
 
+// The global constants whose value expression is being copied into a net,
+// innermost last; each is flagged `busy` meanwhile. Meeting one of them
+// again is a loop through the constants' definitions (const a = a; used
+// as a size in a node's signature, before the constants are sorted).
+static std::vector<Cte*> copyingconsts;
+
+static void CopyingConst(Cte* g, bool start) {
+  constexpr int kCopying = 3;  // apart from the marks of DetectAliasLoops
+  if (!start) {
+    g->busy = 0;
+    copyingconsts.pop_back();
+    return;
+  }
+  if (g->busy == kCopying) {
+    size_t k = copyingconsts.size();
+    while (copyingconsts[k - 1] != g) k--;
+    std::string text;
+    for (size_t i = k - 1; i < copyingconsts.size(); i++)
+      text += StrPrintf("%s --> ", GetString(copyingconsts[i]->symbol));
+    text += StrPrintf("%s --> ", GetString(g->symbol));
+    ErrPrintf("\nLoop :\n%s", text.c_str());
+    KorvalError(375, "Net::DoWireSort", "Loop in const definitions");
+  }
+  g->busy = kCopying;
+  copyingconsts.push_back(g);
+}
+
 // The wire of a name used in an expression (see BuildExp).
 static Wire* BuildIdentExp(Net* n, int s, int place) {
   Item* it = n->GetItem(s);
@@ -625,20 +655,9 @@ static Wire* BuildIdentExp(Net* n, int s, int place) {
       // its own copy of the value expression.
       Type* lt = n->GetLocalType(g->type);
       if (g->def) {
-        // A constant whose definition uses itself, met while it is copied
-        // (before the root's constants are sorted): the loop is listed.
-        static std::vector<Cte*> copying;
-        for (size_t i = 0; i < copying.size(); i++)
-          if (copying[i] == g) {
-            std::string text = "\nLoop :\n";
-            for (size_t j = i; j < copying.size(); j++) text += StrPrintf("%s --> ", GetString(copying[j]->symbol));
-            text += StrPrintf("%s --> ", GetString(g->symbol));
-            ErrPrintf("%s", text.c_str());
-            KorvalError(375, "Net::DoWireSort", "Loop in const definitions");
-          }
-        copying.push_back(g);
+        CopyingConst(g, true);
         Wire* w = n->BuildExp(g->def, place);
-        copying.pop_back();
+        CopyingConst(g, false);
         Cte* c = n->PutConst(s, nullptr, lt, g->def);
         if (g->external) c->external = 1;
         w->Absorb(c->generator);
@@ -743,7 +762,7 @@ Wire* Net::BuildExp(yaccnode* e, int place) {
       return OpOf(this, YRelCoord, ins);
     default: break;
   }
-  ErrPrintf("%s", KindName(e->ytype));
+  ErrPrintf("%s", YaccTypeName(e->ytype));
   KorvalError(15, "BuildExp", "Incorrect expression");
 }
 
@@ -809,7 +828,7 @@ void Net::BuildLeftExp(yaccnode* left, Wire* w, int place) {
     }
     default: break;
   }
-  ErrPrintf("%s", KindName(left->ytype));
+  ErrPrintf("%s", YaccTypeName(left->ytype));
   KorvalError(20, "BuildLeftExp", "Wrong LHS in equation");
 }
 
@@ -845,7 +864,7 @@ void Net::BuildBbox(yaccnode* coord) {
 }
 
 void Net::BuildCallIOs() {
-  for (Item* it : Snapshot(calls)) {
+  for (Item* it : Snapshot<Item>(calls)) {
     Call* c = static_cast<Call*>(it);
     Net* d = c->net;
     int n = d->outputs->Length();
@@ -1106,7 +1125,7 @@ void Net::DestroyTuples(Wire* w) {
   w->SetMark(this);
   // 1. Rewrite the operands first.
   bool visited = false;
-  for (Item* it : Snapshot(w->srcs)) {
+  for (Item* it : Snapshot<Item>(w->srcs)) {
     Gate* g = static_cast<Gate*>(it);
     if (!g->alive || g->busy) continue;
     g->busy = 1;
@@ -1135,10 +1154,10 @@ void Net::DestroyTuples(Wire* w) {
 void Net::DestroyTuplesInit() {
   std::vector<Wire*> roots;
   auto gens = [&roots](ItemList* l) {
-    for (Item* it : Snapshot(l)) roots.push_back(static_cast<Ident*>(it)->generator);
+    for (Item* it : Snapshot<Item>(l)) roots.push_back(static_cast<Ident*>(it)->generator);
   };
   auto positions = [&roots](ItemList* l) {
-    for (Item* it : Snapshot(l)) roots.push_back(static_cast<Var*>(it)->position);
+    for (Item* it : Snapshot<Item>(l)) roots.push_back(static_cast<Var*>(it)->position);
   };
   if (verif) {
     NewMark();
@@ -1173,11 +1192,11 @@ void Net::BuildGates() {
     BuildCallIOs();
     DestroyTuplesInit();
   }
-  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->BuildGates();
+  for (Item* s : Snapshot<Item>(sons)) static_cast<Net*>(s)->BuildGates();
 }
 
 void Net::DestroyNamedConsts() {
-  for (Item* it : Snapshot(consts)) {
+  for (Item* it : Snapshot<Item>(consts)) {
     Cte* c = static_cast<Cte*>(it);
     if (!c->alive || !c->symbol) continue;
     if (!c->external) {
@@ -1193,11 +1212,11 @@ void Net::DestroyNamedConsts() {
 
 void Net::RemoveAliases2() {
   DestroyNamedConsts();
-  for (Item* s : Snapshot(sons)) static_cast<Net*>(s)->RemoveAliases2();
+  for (Item* s : Snapshot<Item>(sons)) static_cast<Net*>(s)->RemoveAliases2();
 }
 
 void Net::DestroyGlobals() {
-  for (Item* it : Snapshot(types)) {
+  for (Item* it : Snapshot<Item>(types)) {
     Type* t = static_cast<Type*>(it);
     if (t->ttype == EXT || !t->alive) continue;
     t->fnet = nullptr;
@@ -1208,7 +1227,7 @@ void Net::DestroyGlobals() {
     exttypes = types;
     types = new ItemList;
   }
-  for (Item* it : Snapshot(consts)) {
+  for (Item* it : Snapshot<Item>(consts)) {
     Cte* c = static_cast<Cte*>(it);
     if (!c->alive || !c->isset) continue;
     c->fnet = nullptr;

@@ -46,13 +46,6 @@ static void TakeCells(List* l, List& into) {
   l->first = l->last = nullptr;
 }
 
-static std::vector<Item*> Snapshot(const List* l) {
-  std::vector<Item*> v;
-  if (l)
-    for (eList* e = l->first; e; e = e->next) v.push_back(static_cast<Item*>(e->pval));
-  return v;
-}
-
 // ---- Slots of wide gates ---------------------------------------------------
 //
 // Merging or deleting a wire must find, for each cell of its srcs or dsts,
@@ -846,7 +839,7 @@ static bool DeleteDeadSources(Wire* w, bool allowed) {
   int saved = w->alive;
   w->alive = 0;
   bool stays = false;
-  for (Item* it : Snapshot(w->srcs)) {
+  for (Item* it : Snapshot<Item>(w->srcs)) {
     Gate* s = static_cast<Gate*>(it);
     if (!s->alive) continue;  // gone meanwhile, with its entries
     if (allowed && s->Flagada())
@@ -908,9 +901,16 @@ void Wire::RemoveIdf(Item* id) {
     Ident* d = static_cast<Ident*>(id);
     if (d->generator == this) d->generator = nullptr;
   }
+  // A type names the wire of its size once (from its creation), and the
+  // types of one size are destroyed about in the order they were made, so
+  // the search for a type stops at its cell: a size shared by n types
+  // costs n steps in all, not n*n.
   for (eList* e = idfs->first; e;) {
     eList* n = e->next;
-    if (e->pval == id) idfs->Remove(e);
+    if (e->pval == id) {
+      idfs->Remove(e);
+      if (id->itype == TYPE) break;
+    }
     e = n;
   }
   // 2.
@@ -1275,7 +1275,7 @@ void Net::Destroy() {
   symbol = 0;
   printag = 0;
   // The variables remove themselves from the lists: walk copies.
-  for (Item* it : Snapshot(inputs))
+  for (Item* it : Snapshot<Item>(inputs))
     if (it->alive) {
       Var* v = static_cast<Var*>(it);
       v->inlist = 1;
@@ -1283,18 +1283,18 @@ void Net::Destroy() {
       v->Delete();
     }
   for (ItemList* l : {outputs, locals})
-    for (Item* it : Snapshot(l))
+    for (Item* it : Snapshot<Item>(l))
       if (it->alive) {
         static_cast<Var*>(it)->inlist = 1;
         it->Delete();
       }
   for (ItemList* l : {asserts, consts, extconsts, types, exttypes})
-    for (Item* it : Snapshot(l))
+    for (Item* it : Snapshot<Item>(l))
       if (it->alive) it->Delete();
   if (pseudoin) pseudoin->Delete();
   if (pseudoout) pseudoout->Delete();
   pseudoin = pseudoout = nullptr;
-  for (Item* it : Snapshot(sons))
+  for (Item* it : Snapshot<Item>(sons))
     if (it->alive) static_cast<Net*>(it)->Destroy();
   for (List* l : std::initializer_list<List*>{params, inputs, outputs, locals, asserts, consts,
                                               extconsts, types, exttypes, calls, sons, otypes,
@@ -1627,7 +1627,7 @@ void Net::TagUsed() {
     todo.pop_back();
     if (n->MetaMarked()) continue;
     n->SetMetaMark();
-    std::vector<Item*> cl = Snapshot(n->calls);
+    std::vector<Item*> cl = Snapshot<Item>(n->calls);
     for (auto it = cl.rbegin(); it != cl.rend(); ++it) {
       Net* callee = static_cast<Call*>(*it)->net;
       if (callee) todo.push_back(callee);
@@ -1636,7 +1636,7 @@ void Net::TagUsed() {
 }
 
 void Net::DelUnused() {
-  for (Item* it : Snapshot(sons)) {
+  for (Item* it : Snapshot<Item>(sons)) {
     Net* s = static_cast<Net*>(it);
     if (!s->alive) continue;
     if (s->MetaMarked())

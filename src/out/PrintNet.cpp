@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "AbstractTree_Type.h"
+#include "Ops.h"
 #include "Options.h"
 #include "Net_ExtVar.h"
 #include "PrintNet_ExtVar.h"
@@ -81,31 +82,61 @@ static void LuxPrintSubtype(Type* t) {
   if (t && !IsUndetermined(t)) t->LuxPrint();
 }
 
+static Ident* ValueName(Wire* w);
+static void AffIdent(Ident* id);
+
+// The name of the size of an array type, remembered for the rest of the
+// type being printed: a size wire is named by every type of that size, so
+// finding its name walks all of them, once per type printed rather than
+// once per level of a deeply nested type.
+static int typedepth = 0;
+static Wire* sizewire = nullptr;
+static Ident* sizename = nullptr;
+
+static void LuxPrintSize(Wire* w) {
+  if (w != sizewire) {
+    sizewire = w;
+    sizename = ValueName(w);
+  }
+  if (sizename && !forgetvar)
+    AffIdent(sizename);
+  else
+    w->LuxPrint();
+}
+
+static void LuxPrintType(Type* t);
+
 void Type::LuxPrint() {
-  switch (ttype) {
+  if (typedepth++ == 0) sizewire = nullptr;
+  LuxPrintType(this);
+  typedepth--;
+}
+
+static void LuxPrintType(Type* t) {
+  switch (t->ttype) {
     case BOOL: Aff("bool"); return;
     case INT: Aff("int"); return;
     case REAL: Aff("real"); return;
     case STRUCT:
     case LIST:
       Aff("[");
-      for (int i = 0; i < size; i++) {
+      for (int i = 0; i < t->size; i++) {
         if (i) Aff(", ");
-        LuxPrintSubtype(subtypes[i]);
+        LuxPrintSubtype(t->subtypes[i]);
       }
       Aff("]");
       return;
     case ARRAY:
-      if (size > 0) LuxPrintSubtype(subtypes[0]);
+      if (t->size > 0) LuxPrintSubtype(t->subtypes[0]);
       Aff("^");
-      if (wsize) wsize->LuxPrint();
+      if (t->wsize) LuxPrintSize(t->wsize);
       return;
     case STATIC:
-      if (size > 0) LuxPrintSubtype(subtypes[0]);
+      if (t->size > 0) LuxPrintSubtype(t->subtypes[0]);
       return;
     case EXT:
-    case PTR: Aff(GetString(symbol)); return;
-    case ALIAS: Aff(GetString(rsymbol)); return;
+    case PTR: Aff(GetString(t->symbol)); return;
+    case ALIAS: Aff(GetString(t->rsymbol)); return;
   }
   KORVAL_INTERNAL("type of unknown kind");
 }
@@ -264,50 +295,17 @@ static bool IsIntOne(Wire* w) {
   return ValueKind(c->type) == INT && c->ival == 1;
 }
 
-// The infix text of the binary operators printed as "(a OP b)".
-static const char* InfixText(int ytype) {
-  switch (ytype) {
-    case YXor: return " xor ";
-    case YOr: return " or ";
-    case YAnd: return " and ";
-    case YEqual: return " = ";
-    case YNEqual: return " <> ";
-    case YLT: return " < ";
-    case YLTE: return " <= ";
-    case YGT: return " > ";
-    case YGTE: return " >= ";
-    case YMul: return " * ";
-    case YDiv: return " div ";
-    case YSum: return " + ";
-    case YMinus: return " - ";
-    case YSlash: return " / ";
-    case YPipe: return " | ";
-    case YPower: return " ** ";
-    case YImp: return " => ";
-    case YArrow: return " -> ";
-    case YExtend: return " ^ ";
-    case YMod: return ec ? " mod " : " % ";
-    default: return nullptr;
-  }
-}
-
-// The prefix text of the unary operators printed as "(OP a)".
-static const char* PrefixText(int ytype) {
-  switch (ytype) {
-    case YPre: return "(pre ";
-    case YCurrent: return "(current ";
-    case YNot: return "(not ";
-    case YUMinus: return "(-";
-    case YInt: return "(int ";
-    case YReel: return "(real ";
-    case YLength: return "(length ";
-    default: return nullptr;
-  }
+// The text of an operator printed as "(a OP b)" (infix) or "(OP a)"
+// (prefix), for -l or -E; null for the other forms.
+static const char* FormText(int ytype, OpForm form) {
+  const OpInfo& row = OpRow(ytype);
+  if (row.form != form) return nullptr;
+  return ec ? row.ec : row.lux;
 }
 
 void Op::LuxPrint() {
   Wire** in = inputs;
-  if (const char* infix = InfixText(ytype)) {
+  if (const char* infix = FormText(ytype, OPF_INFIX)) {
     Aff("(");
     in[0]->LuxPrint();
     Aff(infix);
@@ -315,7 +313,7 @@ void Op::LuxPrint() {
     Aff(")");
     return;
   }
-  if (const char* prefix = PrefixText(ytype)) {
+  if (const char* prefix = FormText(ytype, OPF_PREFIX)) {
     Aff(prefix);
     in[0]->LuxPrint();
     Aff(")");
@@ -426,13 +424,21 @@ void Wire::LuxPrintLeft() {
       return;
     }
   if (LuxPrintDeSelectLeft(this, false)) return;
+  // A structure pattern being printed is not entered again: in
+  // [p, s] = s, where s is an input, the pattern's second target is the
+  // wire the pattern reads, and it is written by the input's name.
   Op* op = nullptr;
   DstBegin(ir);
   while (OpDst(ir, op))
-    if (op->ytype == YDeStruct) {
+    if (op->ytype == YDeStruct && !op->AffMarked(fnet)) {
       LuxPrintDeStructLeft(op, fnet);
       return;
     }
+  IdfBegin(ir);
+  if (VarIdf(ir, v)) {
+    Aff(v->GlobalName());
+    return;
+  }
   KorvalError(9999, "Wire::LuxPrintLeft", "Unclassified error");
 }
 
@@ -517,6 +523,22 @@ static Item* ElementValueName(Wire* s) {
 // element: m[1][0] = x is a YDeSelect feeding another one). A value with no
 // name of its own is written by the equation of its source gate, whose left
 // side leads back through the YDeSelect readers.
+static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first);
+
+// The equations of v that the sources of w write: an element assignment
+// for each YDeSelect operator, the gate's own equation for the others.
+static void LuxPrintSourceEqs(Net* n, Var* v, Wire* w, int& first) {
+  Iter ir;
+  Gate* g = nullptr;
+  w->SrcBegin(ir);
+  while (w->GateSrc(ir, g)) {
+    if (Op* desel = AsOp(g, YDeSelect))
+      LuxPrintElementEq(n, v, w, desel, first);
+    else
+      LuxPrintGateEq(n, w, g, first);
+  }
+}
+
 static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first) {
   Wire* s = d->inputs[0];
   Item* c = ElementValueName(s);
@@ -537,15 +559,7 @@ static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first) {
     Aff(";");
     return;
   }
-  Iter ir;
-  Gate* g = nullptr;
-  s->SrcBegin(ir);
-  while (s->GateSrc(ir, g)) {
-    if (Op* inner = AsOp(g, YDeSelect))
-      LuxPrintElementEq(n, v, s, inner, first);
-    else
-      LuxPrintGateEq(n, s, g, first);
-  }
+  LuxPrintSourceEqs(n, v, s, first);
 }
 
 void Var::LuxPrintEq(Net* n, int& first) {
@@ -561,15 +575,7 @@ void Var::LuxPrintEq(Net* n, int& first) {
     Aff(";");
     return;
   }
-  Iter ir;
-  Gate* g = nullptr;
-  w->SrcBegin(ir);
-  while (w->GateSrc(ir, g)) {
-    if (Op* desel = AsOp(g, YDeSelect))
-      LuxPrintElementEq(n, this, w, desel, first);
-    else
-      LuxPrintGateEq(n, w, g, first);
-  }
+  LuxPrintSourceEqs(n, this, w, first);
 }
 
 // A placement: a static choice between placements is written without
@@ -903,10 +909,9 @@ static unsigned long DumpId(const eList* cell) {
   return id;
 }
 
+// The dump names codes from YExtBlocDecl on "??".
 static const char* KindName(int ytype) {
-  if (ytype < 0 || ytype >= kYaccTypes) return "??";
-  if (ytype >= YExtBlocDecl) return "??";
-  return YACCTYPES[ytype] ? YACCTYPES[ytype] : "??";
+  return ytype >= YExtBlocDecl ? "??" : YaccTypeName(ytype);
 }
 
 void Var::DataPrint(Net*) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "MEMORY.h"
 
@@ -177,5 +178,15 @@ class IntList : public List {
     return l;
   }
 };
+
+// The elements of a possibly absent list, copied in order, so that a walk
+// over them survives the deletions it makes.
+template <class T>
+std::vector<T*> Snapshot(const List* l) {
+  std::vector<T*> v;
+  if (l)
+    for (eList* e = l->first; e; e = e->next) v.push_back(static_cast<T*>(e->pval));
+  return v;
+}
 
 #endif

@@ -17,7 +17,7 @@ cd "$work"
 done_runs=0
 while [ "$done_runs" -lt "$total" ]; do
   ASAN_OPTIONS=detect_leaks=0 nice "$fuzzer" -runs="$round" -jobs=1 -close_fd_mask=3 \
-    -rss_limit_mb=4096 corpus seeds >round.log 2>&1 || { tail -40 round.log; exit 1; }
+    -rss_limit_mb=4096 corpus seeds >round.log 2>&1 || { tail -n 40 round.log fuzz-*.log; exit 1; }
   done_runs=$((done_runs + round))
   echo "runs: $done_runs, corpus: $(ls corpus | wc -l)"
 done

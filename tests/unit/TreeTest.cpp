@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FrontEndFixture.h"
+#include "Ops.h"
 #include "Strings_ExtCte.h"
 
 namespace {
@@ -210,3 +211,34 @@ TEST(Tree, Dump) {
 }
 
 }  // namespace
+
+// The views of the operator table keep the texts the printers, the
+// drawing labels and the C generator expect, code by code.
+TEST(OperatorTable, Columns) {
+  const std::pair<int, const char*> labels[] = {
+      {22, ".."},  {24, "Ass"},    {27, "()"}, {28, "#"},   {29, "[]"},    {30, "{}"},   {31, "pre"},
+      {32, "cur"}, {33, "->"},     {34, "when"}, {35, "if"}, {36, "not"},  {37, "xor"},  {38, "or"},
+      {39, "and"}, {40, "="},      {41, "<>"}, {42, "<"},   {43, "<="},    {44, ">"},    {45, ">="},
+      {46, "-"},   {47, "*"},      {48, "div"}, {49, "mod"}, {50, "+"},    {51, "-"},    {56, ")("},
+      {57, "]["},  {58, "]["},     {62, "int"}, {63, "real"}, {64, "/"},   {65, "with"}, {67, "|"},
+      {68, "**"},  {72, "length"}, {75, "implies"}, {76, "??"}, {77, "&"}, {78, "!!"}};
+  int labelled = 0;
+  for (const auto& [code, text] : labels) EXPECT_STREQ(OPSYMS[code], text) << code;
+  for (int k = 0; k < kYaccTypes; k++) labelled += OPSYMS[k][0] != 0;
+  EXPECT_EQ(labelled, static_cast<int>(sizeof labels / sizeof labels[0]));
+
+  const std::pair<int, const char*> c[] = {
+      {YNot, "!"},   {YXor, "^"},  {YOr, "|"},   {YAnd, "&"},   {YEqual, "=="}, {YNEqual, "!="},
+      {YLT, "<"},    {YLTE, "<="}, {YGT, ">"},   {YGTE, ">="},  {YUMinus, "-"}, {YMinus, "-"},
+      {YMul, "*"},   {YDiv, "/"},  {YMod, "%"},  {YSum, "+"},   {YSlash, "/"},  {YOnlyOne, "#"},
+      {YCond, "if"}, {YWith, "with"}, {YPipe, "|"}, {YPower, "**"}, {YLength, "length"}};
+  for (const auto& [code, text] : c) EXPECT_STREQ(COPS[code], text) << code;
+  EXPECT_STREQ(COPS[YPre], "");
+
+  EXPECT_STREQ(OpRow(YMod).lux, " % ");
+  EXPECT_STREQ(OpRow(YMod).ec, " mod ");
+  EXPECT_EQ(OpRow(YMod).token, LEX_MOD);
+  EXPECT_EQ(OpRow(YSum).token, '+');
+  EXPECT_EQ(OpRow(YIdent).form, OPF_NONE);
+  EXPECT_EQ(OpRow(-1).form, OPF_NONE);
+}
