@@ -173,36 +173,50 @@ static void AffIdent(Ident* id) {
     Aff(static_cast<Var*>(id)->GlobalName());
 }
 
-// The name a wire prints under: its first variable or constant, replaced
-// by a constant named later in the list (a literal shared with a variable
-// prints as its value). Assertions, types and nets do not name values.
+// Where each output and local of the net being printed stands in its
+// declarations (outputs first). A wire named by several variables is
+// written under the first declared one, so that a printed program read
+// back prints the same way whatever order its equations merged the names.
+static std::unordered_map<const Ident*, size_t> declrank;
+
+static void RankDeclarations(Net* n) {
+  declrank.clear();
+  ItemList* lists[2] = {n->outputs, n->locals};
+  for (ItemList* l : lists) {
+    Iter ir;
+    Var* v = nullptr;
+    Begin(l, ir);
+    while (Next(l, ir, v)) declrank.emplace(v, declrank.size());
+  }
+}
+
+static size_t DeclRank(const Ident* id) {
+  auto it = declrank.find(id);
+  return it == declrank.end() ? SIZE_MAX : it->second;
+}
+
+// The identifier a wire is read under: a constant (a literal shared with
+// a variable prints as its value), else an input, else its first declared
+// variable.
 static Ident* ValueName(Wire* w) {
   Iter ir;
   Ident* id = nullptr;
   Ident* name = nullptr;
+  Ident* input = nullptr;
   w->IdfBegin(ir);
   while (w->IdentIdf(ir, id)) {
-    if (!name)
+    if (id->IsCte()) return id;
+    if (id->IsInput()) {
+      if (!input) input = id;
+    } else if (!name || DeclRank(id) < DeclRank(name)) {
       name = id;
-    else if (id->IsCte())
-      return id;
+    }
   }
-  return name;
+  return input ? input : name;
 }
 
-// The identifier an equation is written for: the first constant or input
-// of the wire, else its first variable.
-static Ident* CanonicalIdent(Wire* w) {
-  Iter ir;
-  Ident* id = nullptr;
-  Ident* firstid = nullptr;
-  w->IdfBegin(ir);
-  while (w->IdentIdf(ir, id)) {
-    if (id->IsCte() || id->IsInput()) return id;
-    if (!firstid) firstid = id;
-  }
-  return firstid;
-}
+// The identifier an equation is written for: the same one.
+static Ident* CanonicalIdent(Wire* w) { return ValueName(w); }
 
 static void AffGate(Gate* g) {
   if (g->IsCall())
@@ -417,12 +431,14 @@ static int LuxPrintDeSelectLeft(Wire* w, bool place) {
 void Wire::LuxPrintLeft() {
   Iter ir;
   Var* v = nullptr;
+  Var* left = nullptr;
   IdfBegin(ir);
   while (VarIdf(ir, v))
-    if (!v->IsInput()) {
-      Aff(v->GlobalName());
-      return;
-    }
+    if (!v->IsInput() && (!left || DeclRank(v) < DeclRank(left))) left = v;
+  if (left) {
+    Aff(left->GlobalName());
+    return;
+  }
   if (LuxPrintDeSelectLeft(this, false)) return;
   // A structure pattern being printed is not entered again: in
   // [p, s] = s, where s is an input, the pattern's second target is the
@@ -817,6 +833,7 @@ void Net::LuxPrintDecls() {
 }
 
 void Net::LuxPrintEqs() {
+  RankDeclarations(this);
   Aff("let\n  ");
   SetTab();
   int first = 0;

@@ -146,6 +146,7 @@ TEST_F(Simul, CallGuardStopsAtAMemory) {
 // its first-instant flag is a plain static of the function, cleared only
 // in the cycles where the clock is true.
 TEST_F(Simul, ClockOutputOfAFunctionThroughItsPointer) {
+  expand = 1;  // a clocked net, as the expansion leaves it
   Var* x = n_->PutInput(Symbol("x"), nullptr, 0, Int(n_));
   Var* c = n_->PutOutput(Symbol("c"), nullptr, 0, Bool(n_));
   Var* y = n_->PutOutput(Symbol("y"), c, 0, Int(n_));

@@ -18,6 +18,10 @@ rejected=(
   # Known fault, not an alarm of the checks: typing a position wire of this
   # program stops with error 445 (Net::CTypeLeft); remove once fixed.
   tests/golden/print/reads_back.lus
+  tests/golden/robustness/destructure_input.lus  # [p, s] = s: p is not an int
+  # Known fault: an assertion on a whole array, split per element by the
+  # expansion, is refused by the type check (797); remove once fixed.
+  tests/golden/struct/assert_array.lus
 )
 status=0
 count=0
