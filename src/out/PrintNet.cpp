@@ -7,6 +7,7 @@
 // writes each net once per meta-mark epoch, each multi-output gate once per
 // net (second mark epoch `affmark`). The dump walks the connected graph of
 // a net from its variables, each wire and gate once (`affmark` as well).
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -155,7 +156,14 @@ static int ValueKind(Type* t) {
 void Cte::LuxPrint() {
   switch (ValueKind(type)) {
     case BOOL: Aff(bval ? "true" : "false"); return;
-    case INT: AffPrintf("%d", ival); return;
+    case INT:
+      // The smallest integer has no literal of its own (its magnitude is
+      // out of range): written as an expression, it reads back.
+      if (ival == -2147483647 - 1)
+        Aff("(-2147483647 - 1)");
+      else
+        AffPrintf("%d", ival);
+      return;
     case REAL: Aff(floating2ascii(rval)); return;
     case EXT: Aff(GetString(symbol)); return;
     default: break;
