@@ -680,6 +680,9 @@ class Net : public Item {
   // ---- Unused-logic removal (Unused.cpp) ----
   void OptimizeLogicInit();
   void OptimizeLogic();
+  // ---- Local copies of types while aliases are removed (Type.cpp) ----
+  // On: GetLocalType remembers its answer per type of this net until off.
+  void MemoLocalTypes(bool on);
 };
 
 // ---- Wire ----------------------------------------------------------------
