@@ -432,22 +432,12 @@ void Checker::Walk(Wire* root) {
 void Net::TypeCheckingInit() {
   Checker ck(this);
   // 1.-2. Types of every wire, booleans and integers alike.
-  NewMark();
   inteqbool = 1;
-  auto gens = [this](ItemList* l) {
-    for (eList* e = l ? l->first : nullptr; e; e = e->next)
-      ComputeCType(static_cast<Ident*>(e->pval)->generator);
-  };
+  ComputeCTypeInit();
   auto positions = [this](ItemList* l) {
     for (eList* e = l ? l->first : nullptr; e; e = e->next)
       ComputeCType(static_cast<Var*>(e->pval)->position);
   };
-  gens(outputs);
-  ComputeCType(pseudoout ? pseudoout->generator : nullptr);
-  gens(asserts);
-  gens(locals);
-  gens(inputs);
-  ComputeCType(pseudoin ? pseudoin->generator : nullptr);
   positions(outputs);
   positions(inputs);
   positions(locals);
