@@ -76,23 +76,22 @@ static Gate* FirstSource(const Wire* w) {
 
 static bool HasSource(const Wire* w) { return FirstSource(w) != nullptr; }
 
-static bool DrivenBy(const Wire* w, int ytype) {
+// Whether an operator among the sources of w satisfies p.
+template <class P>
+static bool AnyOpSource(const Wire* w, P p) {
   Iter ir;
   Op* op = nullptr;
   w->SrcBegin(ir);
   while (w->OpSrc(ir, op))
-    if (op->ytype == ytype) return true;
+    if (p(op)) return true;
   return false;
 }
 
-static bool DrivenByHidden(const Wire* w) {
-  Iter ir;
-  Op* op = nullptr;
-  w->SrcBegin(ir);
-  while (w->OpSrc(ir, op))
-    if (Hidden(op)) return true;
-  return false;
+static bool DrivenBy(const Wire* w, int ytype) {
+  return AnyOpSource(w, [ytype](const Op* op) { return op->ytype == ytype; });
 }
+
+static bool DrivenByHidden(const Wire* w) { return AnyOpSource(w, Hidden); }
 
 // The first source that is drawn as a shape (neither a YDeSelect nor a
 // hidden array operator), or null.
