@@ -506,12 +506,21 @@ void Net::Expansion() {
   // The copies bring only calls of nets other than NODE (every callee is
   // flattened first), so one pass over the list takes the calls of NODE
   // in the order "first one left" would.
+  bool inlined = false;
   for (eList* e = calls->first; e;) {
     eList* next = e->next;
     Call* c = static_cast<Call*>(e->pval);
-    if (c->alive && c->net && c->net->ntype == NODE) InlineCall(this, c);
+    if (c->alive && c->net && c->net->ntype == NODE) {
+      InlineCall(this, c);
+      inlined = true;
+    }
     e = next;
   }
+  // Inlining brings constants together (an output of a callee defined as
+  // 1, compared with 1 by the caller): the flat net is folded once more,
+  // with the same folding as before inlining, so that expanding the
+  // printed result again folds nothing more and gives the same text.
+  if (inlined) EvalStaticExprInit();
   if (!identity) SuppressUseless();
 }
 

@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # The expanded text of every test and example program reads back and
-# expands to the same text.
+# expands to exactly the same text: the expansion is idempotent.
 #
 #   expand_roundtrip.sh KORVAL SOURCE_DIR
 #
-# Programs with arrays, structures, `with` or static parameters are left
-# out (their flattening is not part of this check), and so are programs
-# that the expansion refuses (the error cases of the golden tests). The
+# Programs that the expansion refuses (the error cases of the golden
+# tests, and programs kept for their printed form only) are left out. The
 # main node is the word after %s on a golden case's RUN line, or the
 # first word of an example's "-- NAME:" line. The runs use -A, which
 # names the inlined locals by the path of calls they came from, so that
 # names stay the same when the text is read again; the banner line is
-# dropped before the text is read back. Where a value has several names,
-# the text read again may use another of them (see below).
+# dropped before the text is read back.
 set -u
 korval=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
@@ -28,8 +26,6 @@ while IFS= read -r f; do
   esac
   [ -n "$main" ] || continue
   case "$main" in -*) continue ;; esac
-  # Structured values, static conditionals and static parameters.
-  if grep -v '^ *--' "$f" | grep -Eq '\^|\[|\{|<<|\bwith\b|\bconst\b|\binclude\b'; then continue; fi
   ( cd "$(dirname "$f")" && "$korval" "$(basename "$f")" "$main" -e -l -A ) \
     >"$scratch/g1.out" 2>/dev/null </dev/null || continue
   tail -n +2 "$scratch/g1.out" >"$scratch/g1.lus"
@@ -39,24 +35,9 @@ while IFS= read -r f; do
     continue
   fi
   if ! cmp -s "$scratch/g1.out" "$scratch/g2.out"; then
-    # Two differences come from reading the text again, not from the
-    # expansion: a value with several names (q = p) may be defined under
-    # another of its names, and constants that inlining brought together
-    # (r = 1 from a callee, then r = 1 compared) are folded when the text
-    # is read again, which can leave a local without use. So the lines of
-    # the second text, with every name masked, must all be lines of the
-    # first, and reading the text once more must give the same lines with
-    # the names masked (two outputs naming one value trade places at every
-    # reading).
-    tail -n +2 "$scratch/g2.out" >"$scratch/g2.lus"
-    ( cd "$scratch" && "$korval" g2.lus "$main" -e -l -A ) >"$scratch/g3.out" 2>/dev/null
-    mask() { tr -d ' \n' <"$1" | sed 's/;/;\n/g' | sed -E 's/[A-Za-z_][A-Za-z0-9_]*/N/g' | sort; }
-    extra=$(comm -13 <(mask "$scratch/g1.out") <(mask "$scratch/g2.out"))
-    if [ -n "$extra" ] || ! cmp -s <(mask "$scratch/g2.out") <(mask "$scratch/g3.out"); then
-      diff -u "$scratch/g1.out" "$scratch/g2.out"
-      echo "--- $f: expanding the expanded text changes it"
-      fail=1
-    fi
+    diff -u "$scratch/g1.out" "$scratch/g2.out"
+    echo "--- $f: expanding the expanded text changes it"
+    fail=1
   fi
   checked=$((checked + 1))
 done < <(find "$src/tests/golden" "$src/examples" -name '*.lus' | sort)
