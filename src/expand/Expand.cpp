@@ -14,6 +14,7 @@
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "StructPaths.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -82,6 +83,49 @@ void Net::TopBottomExpansion2() {
       CalleesOf);
 }
 
+// With -k the arrays stay whole, so the selections are not taken apart by
+// the unrolling, which is where their indexes are checked: they are
+// checked here the same way (every index and segment static, no step 0
+// on more than one element, every index within its array).
+static void CheckKeptSelections(Net* n) {
+  n->NewMark();
+  std::vector<Wire*> todo;
+  auto roots = [&](ItemList* l, bool position) {
+    Iter ir;
+    Ident* v = nullptr;
+    Begin(l, ir);
+    while (Next(l, ir, v)) {
+      todo.push_back(v->generator);
+      if (position && v->IsVar()) todo.push_back(static_cast<Var*>(v)->position);
+    }
+  };
+  roots(n->outputs, true);
+  roots(n->locals, true);
+  roots(n->inputs, true);
+  roots(n->asserts, false);
+  if (n->pseudoout) todo.push_back(n->pseudoout->generator);
+  while (!todo.empty()) {
+    Wire* w = todo.back();
+    todo.pop_back();
+    if (!w || w->Marked(n)) continue;
+    w->SetMark(n);
+    for (eList* e = w->srcs->first; e; e = e->next) {
+      Gate* g = static_cast<Gate*>(e->pval);
+      if (g->Marked(n)) continue;
+      g->SetMark(n);
+      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
+      if (!g->IsOp()) continue;
+      Op* op = static_cast<Op*>(g);
+      if (op->ytype != YSelect && op->ytype != YDeSelect) continue;
+      Wire* eq = op->outputs[0];
+      int min = 0, max = 0, step = 0;
+      for (int i = 1; i < op->inarity; i++) StaticSegment(n, op->inputs[i], eq, min, max, step);
+      Type* t = op->ytype == YSelect ? n->CType(op->inputs[0], nullptr) : n->CTypeLeft(op->outputs[0], nullptr);
+      n->OutOfBounds(op->inputs, op->inarity, t, op->ytype == YSelect ? op->inputs[0] : eq, eq, 1);
+    }
+  }
+}
+
 // Walk 3: interfaces recorded, structured values flattened.
 void Net::TopBottomExpansion3() {
   WalkDown(
@@ -96,7 +140,10 @@ void Net::TopBottomExpansion3() {
         Begin(n->outputs, ir);
         while (Next(n->outputs, ir, v)) n->otypes->Append(v->type);
         n->SaveIODecls();
-        if (!keeparray) n->UnrollInit();
+        if (!keeparray)
+          n->UnrollInit();
+        else
+          CheckKeptSelections(n);
         return true;
       },
       CalleesOf);

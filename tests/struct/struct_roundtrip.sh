@@ -5,11 +5,11 @@
 #   struct_roundtrip.sh KORVAL SOURCE_DIR
 #
 # Programs that the expansion refuses (the error cases of the golden
-# tests) are left out, and so are, with -k, texts in the printed forms that
-# are not meant to read back (slices written "a[(1 .. 2 step 1)]",
-# structured placements "at [(..)]", arrays of unknown size). The main node is the word after %s on a golden
-# case's RUN line, or the first word of an example's "-- NAME:" line; the
-# banner line is dropped before the text is read back.
+# tests) are left out, and so are, with -k, texts that declare an array
+# whose element type is not known (written ": ^2"). The main node is the
+# word after %s on a golden case's RUN line, or the first word of an
+# example's "-- NAME:" line; the banner line is dropped before the text is
+# read back.
 set -u
 korval=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
@@ -31,7 +31,7 @@ while IFS= read -r f; do
     ( cd "$(dirname "$f")" && "$korval" "$(basename "$f")" "$main" $opts -l ) \
       >"$scratch/g1.out" 2>/dev/null </dev/null || continue
     tail -n +2 "$scratch/g1.out" >"$scratch/g1.lus"
-    if [ "$opts" = "-e -k" ] && grep -Eq ' \.\. | at \[|: *\^|: *[;)]' "$scratch/g1.lus"; then continue; fi
+    if [ "$opts" = "-e -k" ] && grep -Eq ': *\^|: *[;)]' "$scratch/g1.lus"; then continue; fi
     if ! ( cd "$scratch" && "$korval" g1.lus "$main" -l ) >/dev/null 2>"$scratch/g2.err"; then
       echo "--- $f ($opts): the expanded text is refused:"; cat "$scratch/g2.err"; cat "$scratch/g1.lus"
       fail=1
