@@ -14,6 +14,7 @@
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "StructPaths.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -82,6 +83,49 @@ void Net::TopBottomExpansion2() {
       CalleesOf);
 }
 
+// With -k the arrays stay whole, so the selections are not taken apart by
+// the unrolling, which is where their indexes are checked: they are
+// checked here the same way (every index and segment static, no step 0
+// on more than one element, every index within its array).
+static void CheckKeptSelections(Net* n) {
+  n->NewMark();
+  std::vector<Wire*> todo;
+  auto roots = [&](ItemList* l, bool position) {
+    Iter ir;
+    Ident* v = nullptr;
+    Begin(l, ir);
+    while (Next(l, ir, v)) {
+      todo.push_back(v->generator);
+      if (position && v->IsVar()) todo.push_back(static_cast<Var*>(v)->position);
+    }
+  };
+  roots(n->outputs, true);
+  roots(n->locals, true);
+  roots(n->inputs, true);
+  roots(n->asserts, false);
+  if (n->pseudoout) todo.push_back(n->pseudoout->generator);
+  while (!todo.empty()) {
+    Wire* w = todo.back();
+    todo.pop_back();
+    if (!w || w->Marked(n)) continue;
+    w->SetMark(n);
+    for (eList* e = w->srcs->first; e; e = e->next) {
+      Gate* g = static_cast<Gate*>(e->pval);
+      if (g->Marked(n)) continue;
+      g->SetMark(n);
+      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
+      if (!g->IsOp()) continue;
+      Op* op = static_cast<Op*>(g);
+      if (op->ytype != YSelect && op->ytype != YDeSelect) continue;
+      Wire* eq = op->outputs[0];
+      int min = 0, max = 0, step = 0;
+      for (int i = 1; i < op->inarity; i++) StaticSegment(n, op->inputs[i], eq, min, max, step);
+      Type* t = op->ytype == YSelect ? n->CType(op->inputs[0], nullptr) : n->CTypeLeft(op->outputs[0], nullptr);
+      n->OutOfBounds(op->inputs, op->inarity, t, op->ytype == YSelect ? op->inputs[0] : eq, eq, 1);
+    }
+  }
+}
+
 // Walk 3: interfaces recorded, structured values flattened.
 void Net::TopBottomExpansion3() {
   WalkDown(
@@ -96,7 +140,10 @@ void Net::TopBottomExpansion3() {
         Begin(n->outputs, ir);
         while (Next(n->outputs, ir, v)) n->otypes->Append(v->type);
         n->SaveIODecls();
-        if (!keeparray) n->UnrollInit();
+        if (!keeparray)
+          n->UnrollInit();
+        else
+          CheckKeptSelections(n);
         return true;
       },
       CalleesOf);
@@ -506,12 +553,21 @@ void Net::Expansion() {
   // The copies bring only calls of nets other than NODE (every callee is
   // flattened first), so one pass over the list takes the calls of NODE
   // in the order "first one left" would.
+  bool inlined = false;
   for (eList* e = calls->first; e;) {
     eList* next = e->next;
     Call* c = static_cast<Call*>(e->pval);
-    if (c->alive && c->net && c->net->ntype == NODE) InlineCall(this, c);
+    if (c->alive && c->net && c->net->ntype == NODE) {
+      InlineCall(this, c);
+      inlined = true;
+    }
     e = next;
   }
+  // Inlining brings constants together (an output of a callee defined as
+  // 1, compared with 1 by the caller): the flat net is folded once more,
+  // with the same folding as before inlining, so that expanding the
+  // printed result again folds nothing more and gives the same text.
+  if (inlined) EvalStaticExprInit();
   if (!identity) SuppressUseless();
 }
 

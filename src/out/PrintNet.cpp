@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "AbstractTree_Type.h"
 #include "Ops.h"
@@ -622,6 +623,40 @@ static void LuxPrintPlacement(Op* op) {
   }
 }
 
+// The placement equations of target, whose place is w: one equation when
+// w is a placement, else (the place of a structured value, placed element
+// by element when arrays are kept) one equation per element, written
+// target[i][j]... with the indexes of path, which the grammar reads back.
+static void LuxPrintPlaceElements(Wire* target, Wire* w, std::vector<int>& path, int& first) {
+  // The kind of placement is that of the operator behind w: for an
+  // element, the operator of the variable's place only selects it.
+  Iter jr;
+  Op* src = nullptr;
+  w->SrcBegin(jr);
+  bool found = w->OpSrc(jr, src);
+  if (found && src->ytype == YStruct) {
+    for (int k = 0; k < src->inarity; k++) {
+      if (!src->inputs[k]) continue;
+      path.push_back(k);
+      LuxPrintPlaceElements(target, src->inputs[k], path, first);
+      path.pop_back();
+    }
+    return;
+  }
+  NextBodyItem(first);
+  target->LuxPrintLeftPlace();
+  for (int k : path) AffPrintf("[%d]", k);
+  Aff(found && src->ytype == YPreCoord ? " near " : " at ");
+  forgetvar = 0;
+  if (found) {
+    LuxPrintPlacement(src);
+  } else {
+    forgetvar = 1;
+    w->LuxPrint();
+  }
+  Aff(";");
+}
+
 void Var::LuxPrintEqPlace(Net*, int& first) {
   Wire* p = position;
   if (!p) return;
@@ -642,23 +677,8 @@ void Var::LuxPrintEqPlace(Net*, int& first) {
       target->SrcBegin(kr);
       desel = target->OpSrc(kr, inner) ? AsOp(inner, YDeSelect) : nullptr;
     }
-    NextBodyItem(first);
-    target->LuxPrintLeftPlace();
-    // The kind of placement is that of the operator behind the target: for
-    // an element, g only selects the element.
-    Iter jr;
-    Op* src = nullptr;
-    target->SrcBegin(jr);
-    bool found = target->OpSrc(jr, src);
-    Aff(found && src->ytype == YPreCoord ? " near " : " at ");
-    forgetvar = 0;
-    if (found) {
-      LuxPrintPlacement(src);
-    } else {
-      forgetvar = 1;
-      target->LuxPrint();
-    }
-    Aff(";");
+    std::vector<int> path;
+    LuxPrintPlaceElements(target, target, path, first);
   }
 }
 

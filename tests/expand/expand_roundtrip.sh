@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # The expanded text of every test and example program reads back.
 #
-#   expand_roundtrip.sh KORVAL SOURCE_DIR scalar|structured
+#   expand_roundtrip.sh KORVAL SOURCE_DIR same|structured
 #
-# scalar: the programs without arrays, structures, `with` or static
-# parameters expand with -e -l -A, and the expanded text expands to the
-# same text. The runs use -A, which names the inlined locals by the path
-# of calls they came from, so that names stay the same when the text is
-# read again. Where a value has several names, the text read again may use
-# another of them (see below).
+# same: every program expands with -e -l -A, and the expanded text
+# expands to exactly the same text: the expansion is idempotent. The runs
+# use -A, which names the inlined locals by the path of calls they came
+# from, so that names stay the same when the text is read again.
 #
 # structured: the programs with arrays or structures expand with -e and
-# with -e -k, and the expanded text is accepted again; with -k, texts in
-# the printed forms that are not meant to read back (slices written
-# "a[(1 .. 2 step 1)]", structured placements "at [(..)]", arrays of
-# unknown size) are left out.
+# with -e -k, and the expanded text is accepted again; with -k, texts that
+# declare an array whose element type is not known (written ": ^2") are
+# left out.
 #
 # Programs that the expansion refuses (the error cases of the golden tests)
 # are left out. The main node is the word after %s on a golden case's RUN
@@ -24,14 +21,14 @@ set -u
 korval=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
 mode=$3
-case "$mode" in scalar | structured) ;; *) echo "unknown selection: $mode"; exit 2 ;; esac
+case "$mode" in same | structured) ;; *) echo "unknown selection: $mode"; exit 2 ;; esac
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail=0
 checked=0
 
-# scalar: expanding the expanded text gives the same text.
-check_scalar() {
+# same: expanding the expanded text gives the same text.
+check_same() {
   local f=$1 main=$2
   ( cd "$(dirname "$f")" && "$korval" "$(basename "$f")" "$main" -e -l -A ) \
     >"$scratch/g1.out" 2>/dev/null </dev/null || return 0
@@ -42,24 +39,9 @@ check_scalar() {
     return 0
   fi
   if ! cmp -s "$scratch/g1.out" "$scratch/g2.out"; then
-    # Two differences come from reading the text again, not from the
-    # expansion: a value with several names (q = p) may be defined under
-    # another of its names, and constants that inlining brought together
-    # (r = 1 from a callee, then r = 1 compared) are folded when the text
-    # is read again, which can leave a local without use. So the lines of
-    # the second text, with every name masked, must all be lines of the
-    # first, and reading the text once more must give the same lines with
-    # the names masked (two outputs naming one value trade places at every
-    # reading).
-    tail -n +2 "$scratch/g2.out" >"$scratch/g2.lus"
-    ( cd "$scratch" && "$korval" g2.lus "$main" -e -l -A ) >"$scratch/g3.out" 2>/dev/null
-    mask() { tr -d ' \n' <"$1" | sed 's/;/;\n/g' | sed -E 's/[A-Za-z_][A-Za-z0-9_]*/N/g' | sort; }
-    extra=$(comm -13 <(mask "$scratch/g1.out") <(mask "$scratch/g2.out"))
-    if [ -n "$extra" ] || ! cmp -s <(mask "$scratch/g2.out") <(mask "$scratch/g3.out"); then
-      diff -u "$scratch/g1.out" "$scratch/g2.out"
-      echo "--- $f: expanding the expanded text changes it"
-      fail=1
-    fi
+    diff -u "$scratch/g1.out" "$scratch/g2.out"
+    echo "--- $f: expanding the expanded text changes it"
+    fail=1
   fi
   checked=$((checked + 1))
 }
@@ -72,7 +54,7 @@ check_structured() {
     ( cd "$(dirname "$f")" && "$korval" "$(basename "$f")" "$main" $opts -l ) \
       >"$scratch/g1.out" 2>/dev/null </dev/null || continue
     tail -n +2 "$scratch/g1.out" >"$scratch/g1.lus"
-    if [ "$opts" = "-e -k" ] && grep -Eq ' \.\. | at \[|: *\^|: *[;)]' "$scratch/g1.lus"; then continue; fi
+    if [ "$opts" = "-e -k" ] && grep -Eq ': *\^|: *[;)]' "$scratch/g1.lus"; then continue; fi
     if ! ( cd "$scratch" && "$korval" g1.lus "$main" -l ) >/dev/null 2>"$scratch/g2.err"; then
       echo "--- $f ($opts): the expanded text is refused:"; cat "$scratch/g2.err"; cat "$scratch/g1.lus"
       fail=1
@@ -90,10 +72,8 @@ while IFS= read -r f; do
   [ -n "$main" ] || continue
   case "$main" in -*) continue ;; esac
   body=$(grep -v '^ *--' "$f")
-  if [ "$mode" = scalar ]; then
-    # Structured values, static conditionals and static parameters.
-    grep -Eq '\^|\[|\{|<<|\bwith\b|\bconst\b|\binclude\b' <<<"$body" && continue
-    check_scalar "$f" "$main"
+  if [ "$mode" = same ]; then
+    check_same "$f" "$main"
   else
     grep -Eq '\^|\[' <<<"$body" || continue
     check_structured "$f" "$main"

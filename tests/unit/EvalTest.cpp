@@ -311,4 +311,23 @@ TEST(Elements, EnumerationOfASelectionAndOfAWholeType) {
   EXPECT_EQ(n->ComposeName(Symbol("x"), name, 2), "x_0_2");
 }
 
+TEST(Elements, FindElementThroughExtendAndConcatenation) {
+  Net* n = Main("node main(x: int ^ 3; p, q, r, s: int) returns (y, z: int);\n"
+                "let y = (x ^ 4)[1, 2]; z = ([p, q] | [r, s])[3]; tel");
+  // Element (1, 2) of x ^ 4 is element 2 of x: a new selection x[2].
+  Op* sel = Driver(W(n, "y"));
+  ASSERT_NE(sel, nullptr);
+  int path[] = {1, 2};
+  Op* made = Driver(n->FindElement(sel->inputs[0], path, 2));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->ytype, YSelect);
+  EXPECT_EQ(made->inputs[0], W(n, "x"));
+  EXPECT_EQ(n->GetValue(made->inputs[1], nullptr, 0)->ival, 2);
+  // Element 3 of a | b, a of length 2, is element 1 of b: s.
+  Op* sel2 = Driver(W(n, "z"));
+  ASSERT_NE(sel2, nullptr);
+  int three[] = {3};
+  EXPECT_EQ(n->FindElement(sel2->inputs[0], three, 1), W(n, "s"));
+}
+
 }  // namespace
