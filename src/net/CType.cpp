@@ -819,5 +819,5 @@ void Net::OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwir
       OutOfBounds(inputs, arity, t->subtypes[c], base, eqwire, first + 1);
     return;
   }
-  fail("Incorrect Selection, equation of %s in node %s");
+  EqError(807, "Net::OutOfBounds", "Incorrect Selection, equation of %s in node %s", eqwire, this);
 }
