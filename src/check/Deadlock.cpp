@@ -10,8 +10,10 @@
 // any `pre`; a call depends on everything its inputs read, whatever the
 // called node does inside. A topological sort then removes every element
 // on no cycle.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "AbstractTree_Type.h"
@@ -34,6 +36,28 @@ static Var* NamingVar(Wire* w) {
   return nullptr;
 }
 
+// Unnamed values met more than once. The walk stops at a wire it has seen,
+// and only a named wire records the element met again; so an unnamed value
+// read along two paths (the operand of a structure pattern, an unnamed
+// structure read by several selections) would give its dependencies to
+// the first path only, and a loop through the second would go unseen. Such
+// a value gets an element of its own in the graph: the operator that
+// computes it (a value computed by a call has one already: the call).
+static std::unordered_map<Wire*, Item*> standin;
+static std::vector<Item*> standins;  // in the order they were made
+
+// Whether the walk may reach the unnamed wire w more than once: it has
+// several readers, or a reader with several results (each result wire
+// walks the reader again), or it is where a walk starts.
+static bool MetAgain(Wire* w, bool root) {
+  int ways = root ? 1 : 0;
+  for (eList* e = w->dsts->first; e && ways < 2; e = e->next) {
+    Item* g = static_cast<Item*>(e->pval);
+    ways += g->IsOp() ? std::max(1, static_cast<Op*>(g)->outarity) : 1;
+  }
+  return ways >= 2;
+}
+
 namespace {
 // One pending step of the walk: visit a wire, an operator or a call on
 // behalf of the element svr.
@@ -51,6 +75,7 @@ void Wire::Deadlock(TSort* sort, Item* svr) {
   std::vector<Step> stack;
   std::vector<Step> kids;  // children of one step, pushed in reverse
   stack.push_back({Step::WIRE, this, svr});
+  bool root = true;
   while (!stack.empty()) {
     Step s = stack.back();
     stack.pop_back();
@@ -59,13 +84,40 @@ void Wire::Deadlock(TSort* sort, Item* svr) {
       case Step::WIRE: {
         Wire* w = static_cast<Wire*>(s.what);
         Net* n = w->fnet;
-        Var* v = NamingVar(w);
+        // The element standing for w: its variable, else the operator
+        // chosen for an unnamed value met more than once.
+        Item* e = NamingVar(w);
+        if (!e) {
+          auto f = standin.find(w);
+          if (f != standin.end()) e = f->second;
+        }
         // The dependency is recorded before the visit test: a named wire
         // met again still gains the new dependent.
-        if (s.svr && v) sort->AddDep(s.svr, v);
-        if (w->mark >= n->markval) break;
+        if (s.svr && e) sort->AddDep(s.svr, e);
+        if (w->mark >= n->markval) {
+          // An unnamed value computed by calls, met again: the calls are
+          // still what the new dependent reads.
+          if (s.svr && !e) {
+            Iter ir;
+            Call* c = nullptr;
+            w->SrcBegin(ir);
+            while (w->CallSrc(ir, c)) sort->AddDep(s.svr, c);
+          }
+          break;
+        }
         w->mark = n->markval;
-        Item* sv = v ? v : s.svr;
+        if (!e && MetAgain(w, root)) {
+          Iter ir;
+          Op* op = nullptr;
+          w->SrcBegin(ir);
+          if (w->OpSrc(ir, op)) {
+            e = op;
+            standin[w] = op;
+            standins.push_back(op);
+            if (s.svr) sort->AddDep(s.svr, op);
+          }
+        }
+        Item* sv = e ? e : s.svr;
         Iter ir;
         Op* op = nullptr;
         w->SrcBegin(ir);
@@ -96,9 +148,14 @@ void Wire::Deadlock(TSort* sort, Item* svr) {
         c->SetMark(c->fnet);
         for (int k = 0; k < c->inarity; k++)
           if (c->inputs[k]) kids.push_back({Step::WIRE, c->inputs[k], c});
+        // A call without arguments keeps one input: the pseudo input, or
+        // its clock (`f(() when c)`), which it reads like an argument.
+        if (c->inarity == 0 && c->inputs && c->inputs[0])
+          kids.push_back({Step::WIRE, c->inputs[0], c});
         break;
       }
     }
+    root = false;
     for (size_t k = kids.size(); k-- > 0;) stack.push_back(kids[k]);
   }
 }
@@ -120,6 +177,8 @@ static void SortOrNotify(Net* n, TSort* sort) {
 void Net::Deadlock() {
   TSort* sort = new TSort(this);
   NewMark();
+  standin.clear();
+  standins.clear();
   Iter ir;
   Var* v = nullptr;
   outputs->Begin(ir);
@@ -146,6 +205,8 @@ void Net::Deadlock() {
 void Net::PlaceDeadlock() {
   if (deadlocknet != this || deadlockmark != markval) NewMark();
   TSort* sort = new TSort(this);
+  standin.clear();
+  standins.clear();
   ItemList* lists[3] = {outputs, inputs, locals};
   for (ItemList* l : lists) {
     Iter ir;
@@ -160,29 +221,37 @@ void Net::PlaceDeadlock() {
 
 // ---- The report of a loop ---------------------------------------------------
 
+// The elements the chain goes through: variables, and the operators that
+// stand for unnamed values (never printed).
+static bool Transparent(Item* it) { return it->IsVar() || it->IsOp(); }
+
 // Removes from the sort what only leads into a loop: a variable nothing
 // depends on any more is dropped, and a successor with no successor of its
 // own is cut off a variable. The rules are applied until none applies; a
 // work list keeps that linear instead of sweeping all variables again
-// after every change.
+// after every change. The operators standing for unnamed values are
+// pruned like variables, after them.
 static void Prune(Net* n) {
-  std::vector<Var*> vars;
+  std::vector<Item*> elems;
   ItemList* lists[3] = {n->outputs, n->inputs, n->locals};
   for (ItemList* l : lists) {
     Iter ir;
     Var* v = nullptr;
     l->Begin(ir);
     while (l->Next(ir, v))
-      if (v->sorel) vars.push_back(v);
+      if (v->sorel) elems.push_back(v);
   }
-  // The variables whose node lists each node among its successors.
-  std::unordered_map<Sorel*, std::vector<Var*>> preds;
-  for (Var* v : vars)
+  std::unordered_set<Item*> seen;
+  for (Item* op : standins)
+    if (op->sorel && seen.insert(op).second) elems.push_back(op);
+  // The elements whose node lists each node among its successors.
+  std::unordered_map<Sorel*, std::vector<Item*>> preds;
+  for (Item* v : elems)
     for (eList* c = v->sorel->succs->first; c; c = c->next)
       preds[static_cast<Sorel*>(c->pval)].push_back(v);
-  std::vector<Var*> work(vars.rbegin(), vars.rend());
+  std::vector<Item*> work(elems.rbegin(), elems.rend());
   while (!work.empty()) {
-    Var* v = work.back();
+    Item* v = work.back();
     work.pop_back();
     Sorel* s = v->sorel;
     if (!s) continue;
@@ -198,23 +267,39 @@ static void Prune(Net* n) {
       if (t->succs->Empty()) {
         succs->Remove(c);
         cut = true;
-        if (--t->prednb == 0 && t->element->IsVar() && t->element->sorel == t)
-          work.push_back(static_cast<Var*>(t->element));
+        if (--t->prednb == 0 && Transparent(t->element) && t->element->sorel == t)
+          work.push_back(t->element);
       }
       c = next;
     }
-    // A variable left without successors may now be cut off the variables
+    // An element left without successors may now be cut off the elements
     // that depend on it.
     if (cut && succs->Empty()) {
       auto p = preds.find(s);
       if (p != preds.end())
-        for (Var* u : p->second) work.push_back(u);
+        for (Item* u : p->second) work.push_back(u);
     }
   }
 }
 
 static std::string VarText(Var* v) {
   return StrPrintf("V%d_%s", v->printag, GetString(v->symbol));
+}
+
+// The element after it in the chain: its first successor, passing through
+// the operators that stand for unnamed values. Null when there is none, or
+// when those operators loop among themselves.
+static Item* NextInChain(Net* n, Item* it) {
+  Sorel* s = it->sorel;
+  Item* t = s && s->succs->first ? static_cast<Sorel*>(s->succs->first->pval)->element : nullptr;
+  while (t && t->IsOp()) {
+    Op* op = static_cast<Op*>(t);
+    if (op->Marked(n)) return nullptr;
+    op->SetMark(n);
+    s = op->sorel;
+    t = s && s->succs->first ? static_cast<Sorel*>(s->succs->first->pval)->element : nullptr;
+  }
+  return t;
 }
 
 // A loop through calls only: no variable is left to start the chain, so
@@ -229,8 +314,7 @@ static void PrintCallLoop(Net* n) {
   while (c && !c->Marked(n)) {
     ErrPrintf("%s%s --> ", GetString(c->net->symbol), c->suffix ? c->suffix : "");
     c->SetMark(n);
-    Sorel* s = c->sorel;
-    Item* t = s && s->succs->first ? static_cast<Sorel*>(s->succs->first->pval)->element : nullptr;
+    Item* t = NextInChain(n, c);
     if (!t || !t->IsCall()) {
       ErrPrintf("...\n");
       return;
@@ -262,9 +346,8 @@ void Net::DeadlockNotify(TSort* sort) {
   while (!v->Marked(this)) {
     ErrPrintf("%s --> ", VarText(v).c_str());
     v->SetMark(this);
-    Sorel* s = v->sorel;
-    if (!s || s->succs->Empty()) KorvalError(748, "Net::DeadlockNotify", "Ca Cloche !");
-    Item* t = static_cast<Sorel*>(s->succs->first->pval)->element;
+    Item* t = NextInChain(this, v);
+    if (!t) KorvalError(748, "Net::DeadlockNotify", "Ca Cloche !");
     if (t->IsCall()) {
       ErrPrintf(" ...  --> ");
       break;

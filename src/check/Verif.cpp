@@ -110,6 +110,13 @@ void Checker::Wire1(Wire* w) {
       EqError(797, "Wire::TypeChecking", "Invalid type combination in equation of %s in node %s",
               w, n);
   }
+  // An assertion reads any value whose scalars are all booleans (an
+  // assertion on an array is one assertion per element after expansion).
+  Assert* a = nullptr;
+  w->IdfBegin(ir);
+  if (w->AssertIdf(ir, a) && !(Valid(t) && IsBoolean(t)))
+    EqError(797, "Wire::TypeChecking", "Invalid type combination in equation of %s in node %s", w,
+            n);
 }
 
 // Concatenation: the result's members or elements are those of operand 0

@@ -344,11 +344,12 @@ void Net::IntToBool() {
       }
       e = next;
     }
-    // 4. Boolean names of the integer move to the boolean.
+    // 4. Boolean names of the integer move to the boolean (assertions
+    // included: `assert 1` asserts true).
     for (eList* e = iw->idfs->first; e;) {
       eList* next = e->next;
       Item* it = static_cast<Item*>(e->pval);
-      if (it->IsIdent()) {
+      if (it->IsIdent() || it->IsAssert()) {
         Ident* id = static_cast<Ident*>(it);
         Type* t = Unstatic(id->type);
         if (Valid(t) && t->ttype == BOOL) {

@@ -555,17 +555,24 @@ Type* Net::OpCType(Op* op, Wire* tw) {
 
 // ---- Types of wires ----------------------------------------------------------------
 
-// The first variable or assertion naming w.
+// The first variable naming w, else the first assertion. A variable comes
+// first: an assertion is declared boolean whatever it asserts (a whole
+// array of booleans, say), and it may stand before the variable it reads
+// in the list of names.
 static int FirstNamedIdent(Wire* w, Ident*& id) {
   Iter ir;
   Item* it = nullptr;
+  Ident* assertion = nullptr;
   w->IdfBegin(ir);
-  while (w->idfs->Next(ir, it))
-    if (it->IsVar() || it->IsAssert()) {
+  while (w->idfs->Next(ir, it)) {
+    if (it->IsVar()) {
       id = static_cast<Ident*>(it);
       return 1;
     }
-  return 0;
+    if (it->IsAssert() && !assertion) assertion = static_cast<Ident*>(it);
+  }
+  id = assertion;
+  return assertion ? 1 : 0;
 }
 
 
@@ -814,5 +821,5 @@ void Net::OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwir
       OutOfBounds(inputs, arity, t->subtypes[c], base, eqwire, first + 1);
     return;
   }
-  fail("Incorrect Selection, equation of %s in node %s");
+  EqError(807, "Net::OutOfBounds", "Incorrect Selection, equation of %s in node %s", eqwire, this);
 }

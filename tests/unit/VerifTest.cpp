@@ -119,6 +119,48 @@ TEST(Deadlock, LongChainAndLongLoopNeedNoDeepStack) {
                   V(n, "x0") + " --> " + V(n, "o") + "\n" + kDeadlock + "$");
 }
 
+TEST(Deadlock, LoopThroughAnUnnamedValueReadTwice) {
+  // The result of g2 is read by the pattern for a and for q: the loop
+  // through q must be seen although a met the value first.
+  Net* n = Main("extern node g2(a: int^2) returns (b: int^2);\n"
+                "node main(u: int) returns (a, q: int); let [a, q] = g2([u, q]); tel");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+              "^\nCombinatorial loop :\n" + V(n, "q") + " -->  ...  --> " + V(n, "q") + "\n" +
+                  kDeadlock + "$");
+  // The same through an operator (its result is the unnamed value).
+  n = Main("node main(u: int) returns (a, q: int); let [a, q] = [u, q] + [1, 1]; tel");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+              "^\nCombinatorial loop :\n" + V(n, "q") + " --> " + V(n, "q") + "\n" + kDeadlock + "$");
+  // Without the loop: the check passes and leaves no sort node behind.
+  n = Main("extern node g2(a: int^2) returns (b: int^2);\n"
+           "node main(u: int) returns (a, q: int); let [a, q] = g2([u, 0 -> pre q]); tel");
+  n->Deadlock();
+  EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("q")))->sorel, nullptr);
+}
+
+TEST(Deadlock, LoopThroughTheClockOfACallWithoutArguments) {
+  Net* n = Main("extern node tick() returns (t: bool);\n"
+                "node main(u: bool) returns (c: bool; k: bool when c);\n"
+                "let k = tick(() when c); c = u and current(k); tel");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+              "^\nCombinatorial loop :\n" + V(n, "c") + " --> " + V(n, "k") + " -->  ...  --> " +
+                  V(n, "k") + "\n" + kDeadlock + "$");
+}
+
+TEST(Deadlock, LoopThroughCallsOnlyWithNoNamedWire) {
+  // x = f(g(x)), then x's name is taken off its wire: the loop is f and g
+  // alone, entered from y = h(...) which reads the same unnamed wire.
+  Net* n = Main("extern node f(a: int) returns (b: int);\n"
+                "extern node g(a: int) returns (b: int);\n"
+                "extern node h(a: int) returns (b: int);\n"
+                "node main(u: int) returns (y: int); var x: int;\n"
+                "let y = h(x); x = f(g(x)); tel");
+  Var* x = static_cast<Var*>(n->GetItem(Symbol("x")));
+  x->generator->RemoveIdf(x);
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+              "^\nCombinatorial loop :\ng_C0 --> f_C0 --> g_C0\n" + std::string(kDeadlock) + "$");
+}
+
 TEST(Deadlock, PositionDefinedFromItself) {
   Net* n = Main("node main(a: int) returns (x: int); var y: int;\n"
                 "let x = a; y = a; x at (0, 1) from y; y at (1, 0) from x; tel");
