@@ -11,7 +11,7 @@
 # With KORVAL_LONG_TESTS unset, a run of more than 10^6 terms is skipped
 # (status 77): it needs several GB and minutes.
 set -u
-korval=$1; terms=$2; depth=$3
+korval=$(realpath "$1"); terms=$2; depth=$3
 if [ "$terms" -gt 1000000 ] && [ -z "${KORVAL_LONG_TESTS:-}" ]; then
   echo "skipped: set KORVAL_LONG_TESTS=1 to run a sum of $terms terms"
   exit 77
