@@ -16,23 +16,22 @@ void* RunKorval(void* p) {
 }
 }  // namespace
 
-// The compiler runs on a thread with a large stack, so that recursive
-// walks over very long chains of wires and gates cannot overflow it. Under
-// a limit of the address space a smaller stack is taken; when not even the
-// smallest fits, memory has run out before the run began.
+// The compiler runs on a thread with a large stack: the passes after net
+// construction walk expressions recursively, and an expression may nest
+// as deep as its source allows. A machine that cannot give that stack
+// (a limit on the address space) stops the run with the out-of-memory
+// error rather than running on a smaller stack that a deep program would
+// overflow.
 int main(int argc, char** argv) {
   MainArgs args{argc, argv};
-  for (size_t stack = size_t(1) << 30; stack >= size_t(64) << 20; stack /= 4) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, stack);
-    pthread_t thread;
-    int failed = pthread_create(&thread, &attr, RunKorval, &args);
-    pthread_attr_destroy(&attr);
-    if (!failed) {
-      pthread_join(thread, nullptr);
-      return 0;
-    }
-  }
-  OutOfMemory();
+  constexpr size_t kStack = size_t(1) << 30;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStack);
+  pthread_t thread;
+  int failed = pthread_create(&thread, &attr, RunKorval, &args);
+  pthread_attr_destroy(&attr);
+  if (failed) OutOfMemory();
+  pthread_join(thread, nullptr);
+  return 0;
 }

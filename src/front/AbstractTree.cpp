@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "AbstractTree_Var.h"
 #include "LexicalAnalysis.h"
@@ -238,66 +239,94 @@ static const char* TextLeafLabel(YaccType t) {
   }
 }
 
-static void YPrintNode(FILE* f, yaccnode* n, int depth);
-
-static void YPrintSons(FILE* f, yaccnode* n, int count, int depth) {
-  for (int i = 0; i < count; i++) YPrintNode(f, n->sons[i], depth + 1);
-}
+// The dump walks the tree with a stack of tasks rather than recursing, so
+// that a deeply nested expression costs no call depth: printing a list
+// from a node, or a separator line that follows the sons of a node.
+namespace {
+enum DumpStep : int { kDumpList, kDumpRule, kDumpSeparator };
+struct DumpTask {
+  yaccnode* n;
+  int depth;
+  int step;
+  int arg;  // kDumpRule: the character; kDumpSeparator: dotsatzero
+};
+}  // namespace
 
 // Dumps n and, at the same depth, the rest of its list.
-static void YPrintNode(FILE* f, yaccnode* n, int depth) {
-  for (; n; n = n->brother) {
+static void YPrintNode(FILE* f, yaccnode* root, int rootdepth) {
+  std::vector<DumpTask> todo{{root, rootdepth, kDumpList, 0}};
+  while (!todo.empty()) {
+    DumpTask t = todo.back();
+    todo.pop_back();
+    if (t.step == kDumpRule) {
+      Rule(f, static_cast<char>(t.arg));
+      continue;
+    }
+    if (t.step == kDumpSeparator) {
+      DeclSeparator(f, t.n, t.depth, t.arg != 0);
+      continue;
+    }
+    yaccnode* n = t.n;
+    int depth = t.depth;
+    if (!n) continue;
     std::fprintf(f, "|%4d|%08lx|", depth, Id(n));
     unsigned long b = Id(n->brother);
+    // What follows n: the rest of its list (pushed first, done last), then
+    // what comes after its sons, then its sons.
+    if (n->ytype != YLusFile && n->ytype != YLuxFile) todo.push_back({n->brother, depth, kDumpList, 0});
+    auto sons = [&](int count) {
+      for (int i = count - 1; i >= 0; i--) todo.push_back({n->sons[i], depth + 1, kDumpList, 0});
+    };
+    auto separator = [&](bool dotsatzero) { todo.push_back({n, depth, kDumpSeparator, dotsatzero ? 1 : 0}); };
     const char* label;
     switch (n->ytype) {
       case YLusFile:
       case YLuxFile:
         std::fprintf(f, "File      |%08lx|%08lx\n", b, Id(n->sons[0]));
         if (n->sons[0]) Rule(f, '-');
-        YPrintNode(f, n->sons[0], depth + 1);
-        return;  // a file node never has a list after it
+        sons(1);
+        continue;  // a file node never has a list after it
       case YCteDecl:
       case YTypeDecl:
       case YTypeExt:
         label = n->ytype == YCteDecl ? "CteDecl   " : n->ytype == YTypeDecl ? "TypeDecl  " : "TypeExt  ";
         std::fprintf(f, "%s|%08lx|%08lx\n", label, b, Id(n->sons[0]));
-        YPrintSons(f, n, 1, depth);
-        DeclSeparator(f, n, depth, false);
+        separator(false);
+        sons(1);
         continue;
       case YCteExt:
         std::fprintf(f, "CteExt   |%08lx|%08lx\n", b, Id(n->sons[0]));
-        YPrintSons(f, n, 2, depth);
-        DeclSeparator(f, n, depth, false);
+        separator(false);
+        sons(2);
         continue;
       case YNodeDecl:
       case YBlocDecl:
         std::fprintf(f, "%s|%08lx|%08lx %08lx %08lx\n", n->ytype == YNodeDecl ? "NodeDecl  " : "BlocDecl  ", b,
                      Id(n->sons[0]), Id(n->sons[1]), Id(n->sons[2]));
-        YPrintSons(f, n, 3, depth);
-        DeclSeparator(f, n, depth, true);
+        separator(true);
+        sons(3);
         continue;
       case YFuncDecl:
         std::fprintf(f, "FuncDecl  |%08lx|%08lx \n", b, Id(n->sons[0]));
-        YPrintSons(f, n, 4, depth);
-        DeclSeparator(f, n, depth, true);
+        separator(true);
+        sons(4);
         continue;
       case YVarDecl:
         std::fprintf(f, "VarDecl   |%08lx|%08lx\n", b, Id(n->sons[0]));
-        YPrintSons(f, n, 1, depth);
-        Rule(f, '.');
+        todo.push_back({nullptr, depth, kDumpRule, '.'});
+        sons(1);
         continue;
       case YHeader:
         std::fprintf(f, "Header    |%08lx|%08lx %08lx %08lx %08lx \n", b, Id(n->sons[0]), Id(n->sons[1]),
                      Id(n->sons[2]), Id(n->sons[3]));
-        for (int i = 0; i < 4; i++) {
-          YPrintNode(f, n->sons[i], depth + 1);
-          Rule(f, '.');
+        for (int i = 3; i >= 0; i--) {
+          todo.push_back({nullptr, depth, kDumpRule, '.'});
+          todo.push_back({n->sons[i], depth + 1, kDumpList, 0});
         }
         continue;
       case YConstVarDef:
         std::fprintf(f, "ConstVarDef    |%08lx|%08lx %08lx\n", b, Id(n->sons[0]), Id(n->sons[1]));
-        YPrintSons(f, n, 1, depth);
+        sons(1);
         continue;
       case YIdent:
       case YPType:
@@ -313,7 +342,7 @@ static void YPrintNode(FILE* f, yaccnode* n, int depth) {
         continue;
       case YEnum:  // shown with two sons: the step is not dumped
         std::fprintf(f, "%s|%08lx|%08lx %08lx\n", TwoSonLabel(n->ytype), b, Id(n->sons[0]), Id(n->sons[1]));
-        YPrintSons(f, n, 2, depth);
+        sons(2);
         continue;
       default:
         break;
@@ -321,15 +350,15 @@ static void YPrintNode(FILE* f, yaccnode* n, int depth) {
     if ((label = OneSonLabel(n->ytype))) {
       const char* end = n->ytype == YAbsPlace ? " \n" : "\n";
       std::fprintf(f, "%s|%08lx|%08lx%s", label, b, Id(n->sons[0]), end);
-      YPrintSons(f, n, 1, depth);
+      sons(1);
     } else if ((label = TwoSonLabel(n->ytype))) {
       const char* end = n->ytype == Coord || n->ytype == YRelPlace ? " \n" : "\n";
       std::fprintf(f, "%s|%08lx|%08lx %08lx%s", label, b, Id(n->sons[0]), Id(n->sons[1]), end);
-      YPrintSons(f, n, 2, depth);
+      sons(2);
     } else if ((label = ThreeSonLabel(n->ytype))) {
       std::fprintf(f, "%s|%08lx|%08lx %08lx %08lx\n", label, b, Id(n->sons[0]), Id(n->sons[1]),
                    Id(n->sons[2]));
-      YPrintSons(f, n, 3, depth);
+      sons(3);
     } else {
       std::fprintf(f, "\n?%d?\n", static_cast<int>(n->ytype));
       KorvalError(5, "YPrintNode", "Unknown YaccNode");

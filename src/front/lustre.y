@@ -21,10 +21,12 @@
 int yylex();
 void yyerror(const char* message);
 
-/* The parser stack starts with 200 entries and doubles up to 1000; deeper
-   nesting is the error "memory exhausted". */
+/* The parser stack starts with 200 entries and doubles as the nesting
+   grows: only a failure to get the memory for it ends the parse, with the
+   error "memory exhausted". 2^28 entries is a bound that the stack's size
+   in bytes cannot overflow. */
 #define YYINITDEPTH 200
-#define YYMAXDEPTH 1000
+#define YYMAXDEPTH 268435456L
 
 /* e2 -> pre x, the unit of the rewriting of "fby". */
 static yaccnode* FbyStep(yaccnode* x, yaccnode* e2) {

@@ -31,10 +31,12 @@
 static int zzlex();
 static void zzerror(const char* message);
 
-/* The same stack limits as the Lustre parser: deeper nesting than 1000
-   is the error "memory exhausted". */
+/* The parser stack starts with 200 entries and doubles as the nesting
+   grows: only a failure to get the memory for it ends the parse, with the
+   error "memory exhausted". 2^28 entries is a bound that the stack's size
+   in bytes cannot overflow. */
 #define YYINITDEPTH 200
-#define YYMAXDEPTH 1000
+#define YYMAXDEPTH 268435456L
 }
 
 %union {

@@ -10,6 +10,7 @@
 // external types and constants.
 #include "BuildNet_Var.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -45,6 +46,7 @@ static Wire** WireArray(int n, Wire* const* from) {
 static Op* MakeOp(Net* n, int ytype, int nin, Wire* const* ins, int nout, Wire* const* outs) {
   Wire** o = NewWireArray(nout > 0 ? nout : 1);
   for (int i = 0; i < nout; i++) o[i] = outs ? outs[i] : new Wire(n);
+  if (ytype == YRightList || ytype == YLeftList) n->listops++;
   return new Op(n, ytype, nin, nout, WireArray(nin, ins), o);
 }
 
@@ -677,26 +679,17 @@ static Wire* BuildIdentExp(Net* n, int s, int place) {
   KorvalError(9999, "BuildExp", "Unclassified error");
 }
 
-static Wire* BuildCallExp(Net* n, yaccnode* e, int place) {
-  int s = e->sons[0]->symbol;
-  Net* callee = n->GetNet(s, nullptr);
-  if (!callee) KorvalErrorS(12, "BuildExp", "Node identifier not declared", s, n->symbol);
-  Wire* in[1] = {e->sons[1] ? n->BuildExp(e->sons[1], place) : n->pseudoin->generator};
-  Wire** outs = NewWireArray(1);
-  outs[0] = new Wire(n);
-  Call* c = new Call(n, callee, 1, 1, WireArray(1, in), outs);
-  n->calls->Append(c);
-  c->suffix = ArenaText(StrPrintf("_C%d", callee->order++).c_str());
-  return outs[0];
-}
-
 // The wires of the expressions of a list, in order.
 static void BuildList(Net* n, yaccnode* list, int place, std::vector<Wire*>& out) {
   for (yaccnode* x = list; x; x = x->brother) out.push_back(n->BuildExp(x, place));
 }
 
+static Wire* OpOf(Net* n, int ytype, int nin, Wire* const* ins) {
+  return MakeOp(n, ytype, nin, ins, 1, nullptr)->outputs[0];
+}
+
 static Wire* OpOf(Net* n, int ytype, const std::vector<Wire*>& ins) {
-  return MakeOp(n, ytype, static_cast<int>(ins.size()), ins.data(), 1, nullptr)->outputs[0];
+  return OpOf(n, ytype, static_cast<int>(ins.size()), ins.data());
 }
 
 // The two offsets of a placement; a missing one is 0.
@@ -705,67 +698,158 @@ static void CoordWires(Net* n, yaccnode* coord, std::vector<Wire*>& out) {
     out.push_back(coord ? n->BuildExp(coord->sons[i], 1) : n->GetIConst(0)->generator);
 }
 
-Wire* Net::BuildExp(yaccnode* e, int place) {
-  if (!e) return pseudoin->generator;
-  std::vector<Wire*> ins;
+// The expression builder walks the tree with a stack of tasks instead of
+// recursing, so that the depth of an expression (a sum of a million
+// terms nests a million deep) is limited by memory only. Every expression
+// node is visited in the order of a recursive walk: its operands are built
+// one after the other, each leaving its wire on the value stack, and then
+// the node's own step takes those wires and leaves its result in their
+// place.
+namespace {
+enum ExpStep : int {
+  kBuildExp,   // build expression e (null: the pseudo input)
+  kCombine,    // e's operands are built: make its gate
+  kIntConst,   // the wire of integer constant `base`
+};
+
+struct ExpTask {
+  yaccnode* e;
+  size_t base;  // kCombine: e's first operand on the value stack
+  int place;
+  int step;
+};
+
+std::vector<ExpTask> exptasks;
+std::vector<Wire*> expvalues;
+}  // namespace
+
+// Queues the builds of the elements of list, in order.
+static void QueueList(yaccnode* list, int place) {
+  for (yaccnode* x = list; x; x = x->brother) exptasks.push_back({x, 0, place, kBuildExp});
+}
+
+// Queues the work of expression e (visited now): its step, then its
+// operands, so that the operands run first, in order.
+static void QueueExp(Net* n, yaccnode* e, int place) {
+  size_t mark = exptasks.size();
+  exptasks.push_back({e, expvalues.size(), place, kCombine});
+  size_t first = exptasks.size();
+  auto exp = [place](yaccnode* x) { exptasks.push_back({x, 0, place, kBuildExp}); };
   switch (e->ytype) {
-    case YIdent: return BuildIdentExp(this, e->symbol, place);
-    case YIConst: return GetIConst(e->ivalue)->generator;
-    case YRConst: return GetRConst(e->rvalue)->generator;
-    case YBConst: return GetBConst(std::strcmp(GetString(e->symbol), "true") == 0)->generator;
-    case YAbsPlace: return BuildExp(e->sons[0], place);
-    case YCall: return BuildCallExp(this, e, place);
-    case YNot: case YUMinus: case YInt: case YReel: case YLength:
-      ins.push_back(BuildExp(e->sons[0], place));
-      return OpOf(this, e->ytype, ins);
+    case YCall: {
+      int s = e->sons[0]->symbol;
+      if (!n->GetNet(s, nullptr)) KorvalErrorS(12, "BuildExp", "Node identifier not declared", s, n->symbol);
+      exp(e->sons[1]);
+      break;
+    }
+    case YNot: case YUMinus: case YInt: case YReel: case YLength: case YPre: case YCurrent:
+      exp(e->sons[0]);
+      break;
+    case YExtend: case YArrow: case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual:
+    case YLT: case YLTE: case YGT: case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus:
+    case YSlash: case YPipe: case YPower: case YImp: case Coord:
+      exp(e->sons[0]);
+      exp(e->sons[1]);
+      break;
+    case YCond: case YWith:
+      for (int i = 0; i < 3; i++) exp(e->sons[i]);
+      break;
+    case YEnum:
+      exp(e->sons[0]);
+      exp(e->sons[1]);
+      if (e->sons[2]) exp(e->sons[2]);
+      else exptasks.push_back({nullptr, 1, place, kIntConst});
+      break;
+    case YSelect: case YPermut:
+      exp(e->sons[0]);
+      QueueList(e->sons[1], place);
+      break;
+    case YStruct: case YRightList: QueueList(e->sons[0], place); break;
+    case YOnlyOne: case YExactOne: QueueList(e->sons[0] ? e->sons[0]->sons[0] : nullptr, place); break;
+    case YRelPlace:
+      exp(e->sons[1]);
+      for (int i = 0; i < 2; i++) {
+        if (e->sons[0]) exptasks.push_back({e->sons[0]->sons[i], 0, 1, kBuildExp});
+        else exptasks.push_back({nullptr, 0, 1, kIntConst});
+      }
+      break;
+    default:
+      exptasks.resize(mark);
+      ErrPrintf("%s", YaccTypeName(e->ytype));
+      KorvalError(15, "BuildExp", "Incorrect expression");
+  }
+  std::reverse(exptasks.begin() + static_cast<std::ptrdiff_t>(first), exptasks.end());
+}
+
+// The gate of expression e over the operand wires ins[0..nin-1]; its
+// result wire.
+static Wire* CombineExp(Net* n, yaccnode* e, int nin, Wire* const* ins) {
+  switch (e->ytype) {
+    case YCall: {
+      Net* callee = n->GetNet(e->sons[0]->symbol, nullptr);
+      Wire** outs = NewWireArray(1);
+      outs[0] = new Wire(n);
+      Call* c = new Call(n, callee, 1, 1, WireArray(1, ins), outs);
+      n->calls->Append(c);
+      c->suffix = ArenaText(StrPrintf("_C%d", callee->order++).c_str());
+      return outs[0];
+    }
     case YPre:
     case YCurrent: {
-      ins.push_back(BuildExp(e->sons[0], place));
-      Op* o = MakeOp(this, e->ytype, 1, ins.data(), 1, nullptr);
-      std::string sfx = e->ytype == YPre ? StrPrintf("_C%d", porder++) : StrPrintf("%d", corder++);
+      Op* o = MakeOp(n, e->ytype, 1, ins, 1, nullptr);
+      std::string sfx = e->ytype == YPre ? StrPrintf("_C%d", n->porder++) : StrPrintf("%d", n->corder++);
       o->suffix = ArenaText(sfx.c_str());
       return o->outputs[0];
     }
-    case YExtend: case YArrow: case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual:
-    case YLT: case YLTE: case YGT: case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus:
-    case YSlash: case YPipe: case YPower: case YImp:
-      ins.push_back(BuildExp(e->sons[0], place));
-      ins.push_back(BuildExp(e->sons[1], place));
-      return OpOf(this, e->ytype, ins);
-    case YCond: case YWith:
-      for (int i = 0; i < 3; i++) ins.push_back(BuildExp(e->sons[i], place));
-      return OpOf(this, e->ytype, ins);
-    case YEnum:
-      ins.push_back(BuildExp(e->sons[0], place));
-      ins.push_back(BuildExp(e->sons[1], place));
-      ins.push_back(e->sons[2] ? BuildExp(e->sons[2], place) : GetIConst(1)->generator);
-      return OpOf(this, YEnum, ins);
-    case YSelect: case YPermut:
-      ins.push_back(BuildExp(e->sons[0], place));
-      BuildList(this, e->sons[1], place, ins);
-      return OpOf(this, e->ytype, ins);
-    case YStruct:
-      BuildList(this, e->sons[0], place, ins);
-      return OpOf(this, YStruct, ins);
     case YRightList:
-      BuildList(this, e->sons[0], place, ins);
-      if (ins.size() == 1) return ins[0];
-      return OpOf(this, YRightList, ins);
-    case YOnlyOne: case YExactOne:
-      BuildList(this, e->sons[0] ? e->sons[0]->sons[0] : nullptr, place, ins);
-      return OpOf(this, e->ytype, ins);
-    case Coord:
-      ins.push_back(BuildExp(e->sons[0], place));
-      ins.push_back(BuildExp(e->sons[1], place));
-      return OpOf(this, YAbsCoord, ins);
-    case YRelPlace:
-      ins.push_back(BuildExp(e->sons[1], place));
-      CoordWires(this, e->sons[0], ins);
-      return OpOf(this, YRelCoord, ins);
-    default: break;
+      if (nin == 1) return ins[0];
+      return OpOf(n, YRightList, nin, ins);
+    case Coord: return OpOf(n, YAbsCoord, nin, ins);
+    case YRelPlace: return OpOf(n, YRelCoord, nin, ins);
+    default: return OpOf(n, e->ytype, nin, ins);
   }
-  ErrPrintf("%s", YaccTypeName(e->ytype));
-  KorvalError(15, "BuildExp", "Incorrect expression");
+}
+
+// The wire of a leaf, or null when e has operands.
+static Wire* LeafExp(Net* n, yaccnode* e, int place) {
+  switch (e->ytype) {
+    case YIdent: return BuildIdentExp(n, e->symbol, place);
+    case YIConst: return n->GetIConst(e->ivalue)->generator;
+    case YRConst: return n->GetRConst(e->rvalue)->generator;
+    case YBConst: return n->GetBConst(std::strcmp(GetString(e->symbol), "true") == 0)->generator;
+    default: return nullptr;
+  }
+}
+
+Wire* Net::BuildExp(yaccnode* e, int place) {
+  // A constant's definition copied into a node builds its expression from
+  // inside this loop: each call works above the tasks and values of the
+  // calls it is nested in, and leaves them as it found them.
+  size_t start = exptasks.size();
+  exptasks.push_back({e, 0, place, kBuildExp});
+  while (exptasks.size() > start) {
+    ExpTask t = exptasks.back();
+    exptasks.pop_back();
+    if (t.step == kIntConst) {
+      expvalues.push_back(GetIConst(static_cast<int>(t.base))->generator);
+    } else if (t.step == kCombine) {
+      int nin = static_cast<int>(expvalues.size() - t.base);
+      Wire* w = CombineExp(this, t.e, nin, expvalues.data() + t.base);
+      expvalues.resize(t.base);
+      expvalues.push_back(w);
+    } else if (!t.e) {
+      expvalues.push_back(pseudoin->generator);
+    } else if (t.e->ytype == YAbsPlace) {
+      exptasks.push_back({t.e->sons[0], 0, t.place, kBuildExp});
+    } else if (Wire* w = LeafExp(this, t.e, t.place)) {
+      expvalues.push_back(w);
+    } else {
+      QueueExp(this, t.e, t.place);
+    }
+  }
+  Wire* w = expvalues.back();
+  expvalues.pop_back();
+  return w;
 }
 
 // ---- Equations --------------------------------------------------------------
@@ -781,57 +865,65 @@ static Wire* LeftVarWire(Net* n, yaccnode* x, int place) {
   return place ? v->position : v->generator;
 }
 
-void Net::BuildLeftExp(yaccnode* left, Wire* w, int place) {
-  if (!left) {
-    pseudoout->generator->Absorb(w);
-    return;
-  }
-  switch (left->ytype) {
-    case YIdent: {
-      Item* it = GetItem(left->symbol);
-      if (!it) KorvalErrorS(12, "BuildEq", "Identifier not declared", left->symbol, symbol);
-      if (!it->IsVar()) KorvalError(13, "BuildEq", "Only variables can be defined by an equation");
-      Var* v = static_cast<Var*>(it);
-      (place ? v->position : v->generator)->Absorb(w);
-      return;
+// Left sides nested in left sides are handled from a stack, in the order
+// of a recursive walk (each element completely before the next one).
+void Net::BuildLeftExp(yaccnode* top, Wire* topw, int place) {
+  std::vector<std::pair<yaccnode*, Wire*>> todo{{top, topw}};
+  std::vector<Wire*> outs;
+  std::vector<yaccnode*> rest;
+  while (!todo.empty()) {
+    yaccnode* left = todo.back().first;
+    Wire* w = todo.back().second;
+    todo.pop_back();
+    if (!left) {
+      pseudoout->generator->Absorb(w);
+      continue;
     }
-    case YLeftList:
-    case YStruct: {
-      yaccnode* first = left->sons[0];
-      if (left->ytype == YLeftList && first && !first->brother) {
-        BuildLeftExp(first, w, place);
-        return;
+    switch (left->ytype) {
+      case YIdent: {
+        Item* it = GetItem(left->symbol);
+        if (!it) KorvalErrorS(12, "BuildEq", "Identifier not declared", left->symbol, symbol);
+        if (!it->IsVar()) KorvalError(13, "BuildEq", "Only variables can be defined by an equation");
+        Var* v = static_cast<Var*>(it);
+        (place ? v->position : v->generator)->Absorb(w);
+        continue;
       }
-      // An element that names a variable gets the variable's wire as its
-      // output directly (the same net as a new wire merged into it, without
-      // searching the operator's outputs once per element); the others get
-      // a new wire, defined in order by their own left side.
-      std::vector<Wire*> outs;
-      std::vector<bool> named;
-      for (yaccnode* x = first; x; x = x->brother) {
-        Wire* v = LeftVarWire(this, x, place);
-        named.push_back(v != nullptr);
-        outs.push_back(v ? v : new Wire(this));
+      case YLeftList:
+      case YStruct: {
+        yaccnode* first = left->sons[0];
+        if (left->ytype == YLeftList && first && !first->brother) {
+          todo.push_back({first, w});
+          continue;
+        }
+        // An element that names a variable gets the variable's wire as its
+        // output directly (the same net as a new wire merged into it,
+        // without searching the operator's outputs once per element); the
+        // others get a new wire, defined in order by their own left side.
+        outs.clear();
+        rest.clear();
+        for (yaccnode* x = first; x; x = x->brother) {
+          Wire* v = LeftVarWire(this, x, place);
+          outs.push_back(v ? v : new Wire(this));
+          rest.push_back(v ? nullptr : x);
+        }
+        Wire* in[1] = {w};
+        int n = static_cast<int>(outs.size());
+        MakeOp(this, left->ytype == YLeftList ? YLeftList : YDeStruct, 1, in, n, outs.data());
+        for (int i = n - 1; i >= 0; i--)
+          if (rest[i]) todo.push_back({rest[i], outs[i]});
+        continue;
       }
-      Wire* in[1] = {w};
-      int n = static_cast<int>(outs.size());
-      MakeOp(this, left->ytype == YLeftList ? YLeftList : YDeStruct, 1, in, n, outs.data());
-      int i = 0;
-      for (yaccnode* x = first; x; x = x->brother, i++)
-        if (!named[i]) BuildLeftExp(x, outs[i], place);
-      return;
+      case YSelect: {
+        std::vector<Wire*> ins{w};
+        BuildList(this, left->sons[1], place, ins);
+        todo.push_back({left->sons[0], OpOf(this, YDeSelect, ins)});
+        continue;
+      }
+      default: break;
     }
-    case YSelect: {
-      std::vector<Wire*> ins{w};
-      BuildList(this, left->sons[1], place, ins);
-      Wire* out = OpOf(this, YDeSelect, ins);
-      BuildLeftExp(left->sons[0], out, place);
-      return;
-    }
-    default: break;
+    ErrPrintf("%s", YaccTypeName(left->ytype));
+    KorvalError(20, "BuildLeftExp", "Wrong LHS in equation");
   }
-  ErrPrintf("%s", YaccTypeName(left->ytype));
-  KorvalError(20, "BuildLeftExp", "Wrong LHS in equation");
 }
 
 void Net::BuildAssertExp(yaccnode* e) { PutAssert(BuildExp(e, 0)); }
@@ -1122,34 +1214,73 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
   }
 }
 
-void Net::DestroyTuples(Wire* w) {
-  if (!w || w->Marked(this)) return;
-  w->SetMark(this);
-  // 1. Rewrite the operands first.
-  bool visited = false;
-  for (Item* it : Snapshot<Item>(w->srcs)) {
-    Gate* g = static_cast<Gate*>(it);
-    if (!g->alive || g->busy) continue;
-    g->busy = 1;
-    visited = true;
-    for (int i = 0; i < g->inarity; i++)
-      if (g->alive && g->inputs[i]) DestroyTuples(g->inputs[i]);
-  }
-  if (!visited) return;
-  // 2. Then the operators that drive w.
-  std::vector<Op*> queue;
-  {
+// The walk goes from each root wire to the operands first (a wire is
+// rewritten after every wire its drivers read), with an explicit stack:
+// a frame per wire being walked, the drivers of all walked wires in one
+// shared array (each frame owns a slice of it, as found when the frame
+// opened), so that the depth of an expression costs no call depth and no
+// heap array per wire.
+void Net::DestroyTuples(Wire* root) {
+  struct Frame {
+    Wire* w;
+    size_t first;  // the frame's drivers: gates[first .. end)
+    size_t next;   // the driver being walked (or the next one)
+    size_t end;
+    int input;     // next operand of gates[next] to walk; -1 before it starts
+    bool visited;  // some driver was walked
+  };
+  static std::vector<Frame> frames;
+  static std::vector<Gate*> gates;
+  static std::vector<Op*> queue;
+  auto open = [this](Wire* w) {
+    w->SetMark(this);
+    size_t first = gates.size();
+    for (eList* e = w->srcs->first; e; e = e->next) gates.push_back(static_cast<Gate*>(e->pval));
+    frames.push_back({w, first, first, gates.size(), -1, false});
+  };
+  if (!root || root->Marked(this)) return;
+  open(root);
+  while (!frames.empty()) {
+    Frame& f = frames.back();
+    if (f.next < f.end) {
+      Gate* g = gates[f.next];
+      if (f.input < 0) {
+        if (!g->alive || g->busy) {
+          f.next++;
+          continue;
+        }
+        g->busy = 1;
+        f.visited = true;
+        f.input = 0;
+      }
+      if (f.input >= g->inarity) {
+        f.next++;
+        f.input = -1;
+        continue;
+      }
+      int i = f.input++;
+      Wire* x = g->alive ? g->inputs[i] : nullptr;
+      if (x && !x->Marked(this)) open(x);  // f is not used after this
+      continue;
+    }
+    Wire* w = f.w;
+    bool visited = f.visited;
+    gates.resize(f.first);
+    frames.pop_back();
+    if (!visited) continue;
+    // The operators that drive w, after its operands.
+    queue.clear();
     Iter ir;
     Op* o = nullptr;
     w->SrcBegin(ir);
     while (w->OpSrc(ir, o)) queue.push_back(o);
-  }
-  bool stop = false;
-  for (size_t i = 0; i < queue.size() && !stop && w->alive; i++) {
-    Op* o = queue[i];
-    if (!o->alive) continue;
-    o->busy = 0;
-    DestroyTuplesOp(this, w, o, queue, stop);
+    bool stop = false;
+    for (size_t i = 0; i < queue.size() && !stop && w->alive; i++) {
+      Op* op = queue[i];
+      if (!op->alive) continue;
+      op->busy = 0;
+      DestroyTuplesOp(this, w, op, queue, stop);
+    }
   }
 }
 
@@ -1192,7 +1323,7 @@ void Net::BuildGates() {
     if (pdef) BuildEqs(pdef->sons[2]);
     BuildBbox(def->sons[0]->sons[3]);
     BuildCallIOs();
-    DestroyTuplesInit();
+    if (listops) DestroyTuplesInit();
   }
   for (Item* s : Snapshot<Item>(sons)) static_cast<Net*>(s)->BuildGates();
 }

@@ -680,6 +680,11 @@ class Net : public Item {
   // ---- Unused-logic removal (Unused.cpp) ----
   void OptimizeLogicInit();
   void OptimizeLogic();
+
+  // ---- Net construction speed (BuildNet.cpp) ----
+  // List operators (YRightList, YLeftList) made by the construction: the
+  // removal of expression lists has nothing to do on a net without any.
+  int listops = 0;
   // ---- Local copies of types while aliases are removed (Type.cpp) ----
   // On: GetLocalType remembers its answer per type of this net until off.
   void MemoLocalTypes(bool on);

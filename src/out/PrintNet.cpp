@@ -227,58 +227,111 @@ static Ident* ValueName(Wire* w) {
 // The identifier an equation is written for: the same one.
 static Ident* CanonicalIdent(Wire* w) { return ValueName(w); }
 
+// An expression is written from a stack of parts rather than by a
+// recursion through its operands, so that its depth (a sum of a million
+// terms) costs no call depth. Expanding a wire or a gate reads the net
+// only, never what was written, so a gate's parts are laid out when it is
+// reached and written in order after it.
+namespace {
+enum PrintStep : int {
+  kPrintText,       // a text of static storage
+  kPrintWire,       // the expression of a wire
+  kPrintGate,       // the expression of a gate
+  kPrintClockName,  // the name of a clock variable (a text made when written)
+};
+struct PrintPart {
+  int step;
+  const void* p;
+};
+std::vector<PrintPart> printstack;
+std::vector<PrintPart> gateparts;  // the parts of the gate being laid out
+}  // namespace
+
+static void Part(int step, const void* p) { gateparts.push_back({step, p}); }
+static void TextPart(const char* text) { Part(kPrintText, text); }
+static void WirePart(Wire* w) { Part(kPrintWire, w); }
+
+// Writes the given parts and everything they lead to; a call from inside
+// the loop (a constant's value) works above the parts it finds.
+static void WriteParts(const PrintPart* parts, size_t count);
+
 static void AffGate(Gate* g) {
-  if (g->IsCall())
-    static_cast<Call*>(g)->LuxPrint();
-  else
-    static_cast<Op*>(g)->LuxPrint();
+  PrintPart p{kPrintGate, g};
+  WriteParts(&p, 1);
 }
 
 void Wire::LuxPrint() {
-  if (fnet && fnet->pseudoin && this == fnet->pseudoin->generator) {
+  PrintPart p{kPrintWire, this};
+  WriteParts(&p, 1);
+}
+
+// The first step of writing wire w: its name, or the parts of its gate.
+static void WireStep(Wire* w) {
+  if (w->fnet && w->fnet->pseudoin && w == w->fnet->pseudoin->generator) {
     forgetvar = 0;
     Aff("()");
     return;
   }
-  Ident* name = forgetvar ? nullptr : ValueName(this);
+  Ident* name = forgetvar ? nullptr : ValueName(w);
   forgetvar = 0;
   if (name) {
     AffIdent(name);
     return;
   }
-  Gate* g = FirstSource(this);
+  Gate* g = FirstSource(w);
   if (!g) {
-    if (fnet) fnet->FullDataPrint();
+    if (w->fnet) w->fnet->FullDataPrint();
     KorvalError(9999, "Wire::LuxPrint", "Unclassified error");
   }
-  AffGate(g);
+  printstack.push_back({kPrintGate, g});
+}
+
+// Lays out inputs[from .. from+count-1] between open and close, separated
+// by sep.
+static void WireParts(Wire** inputs, int from, int count, const char* open, const char* sep,
+                      const char* close) {
+  TextPart(open);
+  for (int i = 0; i < count; i++) {
+    if (i) TextPart(sep);
+    WirePart(inputs[from + i]);
+  }
+  TextPart(close);
+}
+
+static void AffWires(Wire** inputs, int from, int count, const char* open, const char* sep,
+                     const char* close) {
+  gateparts.clear();
+  WireParts(inputs, from, count, open, sep, close);
+  std::vector<PrintPart> parts(gateparts);
+  WriteParts(parts.data(), parts.size());
 }
 
 // The input of a call without inputs on a clock: the grammar reads it as
 // "() when c", which the general form "((()) when c)" is not.
-static void LuxPrintClockOnly(Wire* w) {
+static void ClockOnlyParts(Wire* w) {
   Op* when = ValueName(w) ? nullptr : AsOp(FirstSource(w), YWhen);
   Net* n = w->fnet;
   if (!when || !n || !n->pseudoin || when->inputs[0] != n->pseudoin->generator) {
-    w->LuxPrint();
+    WirePart(w);
     return;
   }
-  Aff("() when ");
+  TextPart("() when ");
   if (IsClockVar(when->clock))
-    Aff(when->clock->GlobalName());
+    Part(kPrintClockName, when->clock);
   else
-    when->inputs[1]->LuxPrint();
+    WirePart(when->inputs[1]);
 }
 
-void Call::LuxPrint() {
-  AffNetName(net);
-  Aff(" (");
-  if (inarity == 0) {
-    if (inputs[0] && !(fnet->pseudoin && inputs[0] == fnet->pseudoin->generator))
-      LuxPrintClockOnly(inputs[0]);
+static void CallParts(Call* c) {
+  AffNetName(c->net);  // the first text of the call: written now
+  TextPart(" (");
+  Wire** inputs = c->inputs;
+  Net* fnet = c->fnet;
+  if (c->inarity == 0) {
+    if (inputs[0] && !(fnet->pseudoin && inputs[0] == fnet->pseudoin->generator)) ClockOnlyParts(inputs[0]);
   } else {
-    inputs[0]->LuxPrint();
-    for (int i = 1; i < inarity; i++) {
+    WirePart(inputs[0]);
+    for (int i = 1; i < c->inarity; i++) {
       // The other values of a tuple made by one call were printed with the
       // call itself.
       Iter ir;
@@ -287,24 +340,14 @@ void Call::LuxPrint() {
       bool named = inputs[i]->VarIdf(ir, v);
       Gate* src = FirstSource(inputs[i]);
       if (!named && src && src->IsCall() && src == FirstSource(inputs[i - 1])) continue;
-      Aff(", ");
-      inputs[i]->LuxPrint();
+      TextPart(", ");
+      WirePart(inputs[i]);
     }
   }
-  Aff(")");
+  TextPart(")");
 }
 
-// Prints inputs[from .. from+count-1] between open and close, separated
-// by sep.
-static void AffWires(Wire** inputs, int from, int count, const char* open, const char* sep,
-                     const char* close) {
-  Aff(open);
-  for (int i = 0; i < count; i++) {
-    if (i) Aff(sep);
-    inputs[from + i]->LuxPrint();
-  }
-  Aff(close);
-}
+void Call::LuxPrint() { AffGate(this); }
 
 void Op::LuxPrintSelect(Wire** in, int first, int count) { AffWires(in, first, count, "[", ",", "]"); }
 
@@ -326,85 +369,112 @@ static const char* FormText(int ytype, OpForm form) {
   return ec ? row.ec : row.lux;
 }
 
-void Op::LuxPrint() {
-  Wire** in = inputs;
+static void OpParts(Op* o) {
+  Wire** in = o->inputs;
+  int ytype = o->ytype;
   if (const char* infix = FormText(ytype, OPF_INFIX)) {
-    Aff("(");
-    in[0]->LuxPrint();
-    Aff(infix);
-    in[1]->LuxPrint();
-    Aff(")");
+    TextPart("(");
+    WirePart(in[0]);
+    TextPart(infix);
+    WirePart(in[1]);
+    TextPart(")");
     return;
   }
   if (const char* prefix = FormText(ytype, OPF_PREFIX)) {
-    Aff(prefix);
-    in[0]->LuxPrint();
-    Aff(")");
+    TextPart(prefix);
+    WirePart(in[0]);
+    TextPart(")");
     return;
   }
   switch (ytype) {
-    case YStruct: AffWires(in, 0, inarity, "[", ", ", "]"); return;
-    case YRightList: AffWires(in, 0, inarity, "(", ", ", ")"); return;
-    case YOnlyOne: AffWires(in, 0, inarity, "#(", ", ", ")"); return;
-    case YExactOne: AffWires(in, 0, inarity, "&(", ", ", ")"); return;
+    case YStruct: WireParts(in, 0, o->inarity, "[", ", ", "]"); return;
+    case YRightList: WireParts(in, 0, o->inarity, "(", ", ", ")"); return;
+    case YOnlyOne: WireParts(in, 0, o->inarity, "#(", ", ", ")"); return;
+    case YExactOne: WireParts(in, 0, o->inarity, "&(", ", ", ")"); return;
     case YLeftList:
-    case YDeStruct: AffWires(in, 0, inarity, "", "", ""); return;
+    case YDeStruct: WireParts(in, 0, o->inarity, "", "", ""); return;
     case YSelect:
-      in[0]->LuxPrint();
-      LuxPrintSelect(in, 1, inarity - 1);
+      WirePart(in[0]);
+      WireParts(in, 1, o->inarity - 1, "[", ",", "]");
       return;
     case YPermut:
-      in[0]->LuxPrint();
-      LuxPrintPermut(in + 1, inarity - 1);
+      WirePart(in[0]);
+      WireParts(in + 1, 0, o->inarity - 1, "{", ",", "}");
       return;
     case YEnum:
       // A slice, as the grammar reads it inside brackets; a step of 1 is
       // the one written without "step".
-      in[0]->LuxPrint();
-      Aff(" .. ");
-      in[1]->LuxPrint();
+      WirePart(in[0]);
+      TextPart(" .. ");
+      WirePart(in[1]);
       if (!IsIntOne(in[2])) {
-        Aff(" step ");
-        in[2]->LuxPrint();
+        TextPart(" step ");
+        WirePart(in[2]);
       }
       return;
     case YWhen:
-      Aff("((");
-      in[0]->LuxPrint();
-      Aff(") when ");
-      if (IsClockVar(clock))
-        Aff(clock->GlobalName());
+      TextPart("((");
+      WirePart(in[0]);
+      TextPart(") when ");
+      if (IsClockVar(o->clock))
+        Part(kPrintClockName, o->clock);
       else
-        in[1]->LuxPrint();
-      Aff(")");
+        WirePart(in[1]);
+      TextPart(")");
       return;
     case YCond:
     case YWith:
-      Aff(ytype == YCond ? "(if " : "(with ");
-      in[0]->LuxPrint();
-      Aff(" then ");
-      in[1]->LuxPrint();
-      Aff(" else ");
-      in[2]->LuxPrint();
-      Aff(")");
+      TextPart(ytype == YCond ? "(if " : "(with ");
+      WirePart(in[0]);
+      TextPart(" then ");
+      WirePart(in[1]);
+      TextPart(" else ");
+      WirePart(in[2]);
+      TextPart(")");
       return;
     case YPreWhen:
-      Aff("(pre (");
-      in[0]->LuxPrint();
-      Aff(" when ");
-      in[1]->LuxPrint();
-      Aff("))");
+      TextPart("(pre (");
+      WirePart(in[0]);
+      TextPart(" when ");
+      WirePart(in[1]);
+      TextPart("))");
       return;
     case YAbsCoord:
-    case YPreCoord: AffWires(in, 0, 2, "(", ", ", ")"); return;
+    case YPreCoord: WireParts(in, 0, 2, "(", ", ", ")"); return;
     case YRelCoord:
-      AffWires(in, 1, 2, "(", ", ", ") from ");
-      in[0]->LuxPrint();
+      WireParts(in, 1, 2, "(", ", ", ") from ");
+      WirePart(in[0]);
       return;
     default: break;
   }
   ErrPrintf("\n%d   ", ytype);
   KorvalError(16, "OP::LuxPrint", "Unknown Operator");
+}
+
+void Op::LuxPrint() { AffGate(this); }
+
+static void WriteParts(const PrintPart* parts, size_t count) {
+  size_t start = printstack.size();
+  for (size_t i = count; i-- > 0;) printstack.push_back(parts[i]);
+  while (printstack.size() > start) {
+    PrintPart t = printstack.back();
+    printstack.pop_back();
+    switch (t.step) {
+      case kPrintText: Aff(static_cast<const char*>(t.p)); break;
+      case kPrintClockName: Aff(static_cast<Var*>(const_cast<void*>(t.p))->GlobalName()); break;
+      case kPrintWire: WireStep(static_cast<Wire*>(const_cast<void*>(t.p))); break;
+      case kPrintGate: {
+        Gate* g = static_cast<Gate*>(const_cast<void*>(t.p));
+        gateparts.clear();
+        if (g->IsCall())
+          CallParts(static_cast<Call*>(g));
+        else
+          OpParts(static_cast<Op*>(g));
+        for (size_t i = gateparts.size(); i-- > 0;) printstack.push_back(gateparts[i]);
+        break;
+      }
+    }
+  }
 }
 
 // ---- Lustre text: left sides and equations ------------------------------

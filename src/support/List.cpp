@@ -5,31 +5,28 @@
 
 #include "MEMORY.h"
 
-// Cells are taken from large slabs and recycled through a free list, so
-// that building and destroying long lists costs no call to the system
-// allocator per element.
+// Cells are cut in address order from slabs of the arena (large pages)
+// and recycled through a free list, so that building and destroying long
+// lists costs no call to the system allocator per element.
 namespace {
-constexpr int kSlab = 4096;
+constexpr int kSlab = 8192;
 eList* free_cells = nullptr;
-// Slabs stay reachable through this chain until exit.
-void* slab_chain = nullptr;
+eList* slab_next = nullptr;  // the next cell never handed out
+int slab_left = 0;           // cells left after slab_next
 }  // namespace
 
 void* eList::operator new(size_t) {
-  if (!free_cells) {
-    void** slab = static_cast<void**>(std::malloc(sizeof(void*) + kSlab * sizeof(eList)));
-    if (!slab) OutOfMemory();
-    slab[0] = slab_chain;
-    slab_chain = slab;
-    eList* cells = reinterpret_cast<eList*>(slab + 1);
-    for (int i = 0; i < kSlab; i++) {
-      cells[i].next = free_cells;
-      free_cells = &cells[i];
-    }
+  if (free_cells) {
+    eList* c = free_cells;
+    free_cells = c->next;
+    return c;
   }
-  eList* c = free_cells;
-  free_cells = c->next;
-  return c;
+  if (slab_left == 0) {
+    slab_next = static_cast<eList*>(MemAlloc(kSlab * sizeof(eList)));
+    slab_left = kSlab;
+  }
+  slab_left--;
+  return slab_next++;
 }
 
 void eList::operator delete(void* p) {

@@ -2,28 +2,21 @@
 
 #include <cstring>
 
+#include "MEMORY.h"
 #include "Tool_ExtVar.h"
 
 SymbolTable* symboltable = nullptr;
 
-// Only the low four bits of each character count: the first group holds
-// seven characters, every later group eight.
+// FNV-1a over the bytes of the text (64 bits), folded to 32 bits.
 unsigned StringTape::HashCode(const char* text, size_t* length) {
-  unsigned h = 0, g = 0, k = 8;
+  unsigned long long h = 14695981039346656037ULL;
   const char* p = text;
   for (; *p; p++) {
-    unsigned c = static_cast<unsigned char>(*p);
-    k = k - 1;
-    if (k != 0) {
-      h = (h << 4) | (c & 15);
-    } else {
-      k = 8;
-      g = g + h;
-      h = c & 15;
-    }
+    h ^= static_cast<unsigned char>(*p);
+    h *= 1099511628211ULL;
   }
   *length = static_cast<size_t>(p - text);
-  return g + h;
+  return static_cast<unsigned>(h ^ (h >> 32));
 }
 
 StringTape::StringTape(int size) : hash_size(size) {
@@ -63,8 +56,7 @@ void StringTape::Grow() {
     STapeHashItem* it = hash_table[i];
     while (it) {
       STapeHashItem* next = it->next;
-      size_t len;
-      unsigned h = HashCode(it->value, &len) % static_cast<unsigned>(size);
+      unsigned h = it->hash % static_cast<unsigned>(size);
       it->next = table[h];
       table[h] = it;
       it = next;
@@ -77,12 +69,14 @@ void StringTape::Grow() {
 
 STapeHashItem* StringTape::Find(const char* text, bool add) {
   size_t length;
-  unsigned h = HashCode(text, &length) % static_cast<unsigned>(hash_size);
+  unsigned code = HashCode(text, &length);
+  unsigned h = code % static_cast<unsigned>(hash_size);
   for (STapeHashItem* it = hash_table[h]; it; it = it->next)
-    if (it->length == length && std::memcmp(it->value, text, length) == 0) return it;
+    if (it->hash == code && it->length == length && std::memcmp(it->value, text, length) == 0) return it;
   if (!add) return nullptr;
-  STapeHashItem* it = new STapeHashItem;
+  STapeHashItem* it = static_cast<STapeHashItem*>(MemAlloc(sizeof(STapeHashItem)));
   it->value = Store(text, length);
+  it->hash = code;
   it->length = static_cast<unsigned>(length);
   it->index = ++nb_strings;
   it->next = hash_table[h];

@@ -18,6 +18,7 @@ struct STapeHashItem {
   const char* value;  // the text, in a page of the tape
   int index;          // the symbol, from 1 in order of first addition
   unsigned length;
+  unsigned hash;        // HashCode of the text
   STapeHashItem* next;  // next item of the same chain
 };
 

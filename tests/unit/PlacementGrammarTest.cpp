@@ -164,11 +164,13 @@ TEST(PlacementGrammar, FileNumber) {
   EXPECT_EQ(zaccroot->sons[0]->sons[0]->sons[0]->file, plc);
 }
 
-TEST(PlacementGrammar, StackLimit) {
-  // Nesting beyond the parser stack is reported, not a crash.
-  std::string deep = "node f let x at (" + std::string(2000, '(') + "a" + std::string(2000, ')') + ", 0); tel";
+TEST(PlacementGrammar, StackGrowsWithTheNesting) {
+  // Nesting far beyond the parser's first stack: the stack grows.
+  const int kDepth = 100000;
+  std::string deep =
+      "node f let x at (" + std::string(kDepth, '(') + "a" + std::string(kDepth, ')') + ", 0); tel";
   ParsePlacement(deep);
-  EXPECT_GE(lexerrors, 1);
+  EXPECT_EQ(lexerrors, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "symbols.h"
@@ -23,13 +24,26 @@ TEST(Symbols, InterningIsStableAndCaseSensitive) {
 }
 
 TEST(Symbols, SameChainTextsAreToldApart) {
-  // "a" and "q" agree in their low four bits.
+  // Enough texts for chains of several items before each growth.
+  std::vector<int> syms;
+  for (int i = 0; i < 5000; i++) syms.push_back(Symbol(("chain_" + std::to_string(i)).c_str()));
+  for (int i = 0; i < 5000; i++) {
+    ASSERT_EQ(Symbol(("chain_" + std::to_string(i)).c_str()), syms[i]);
+    ASSERT_EQ("chain_" + std::to_string(i), GetString(syms[i]));
+  }
+}
+
+TEST(Symbols, NamesThatDifferInFewBitsSpreadOverTheChains) {
+  // Generated names such as Var_100000 .. Var_329999 differ in a few low
+  // bits of a few characters: their hash codes must still be distinct
+  // almost everywhere, else interning becomes quadratic.
+  std::unordered_set<unsigned> codes;
   size_t n;
-  EXPECT_EQ(StringTape::HashCode("a", &n), StringTape::HashCode("q", &n));
-  int a = Symbol("a"), q = Symbol("q");
-  EXPECT_NE(a, q);
-  EXPECT_STREQ(GetString(a), "a");
-  EXPECT_STREQ(GetString(q), "q");
+  const int kNames = 230000;
+  for (int i = 0; i < kNames; i++)
+    codes.insert(StringTape::HashCode(("Var_" + std::to_string(100000 + i)).c_str(), &n));
+  EXPECT_GT(codes.size(), size_t(kNames) * 99 / 100);
+  EXPECT_NE(StringTape::HashCode("a", &n), StringTape::HashCode("q", &n));
 }
 
 TEST(Symbols, OutOfRangeGivesEmptyText) {

@@ -165,18 +165,18 @@ TEST(Tree, SyntaxErrors) {
 
 // The parser stack holds 1000 entries: long left-recursive chains are
 // fine, deep right nesting is "memory exhausted".
-TEST(Tree, StackLimit) {
+TEST(Tree, StackGrowsWithTheNesting) {
   std::string sum = "a";
   for (int i = 0; i < 20000; i++) sum += " + a";
   ParseText("node n() returns (); let x = " + sum + "; tel");
   EXPECT_EQ(lexerrors, 0);
 
-  std::string nest(1200, '(');
-  testing::internal::CaptureStderr();
-  ParseText("node n() returns (); let x = " + nest + "a" + std::string(1200, ')') + "; tel");
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(lexerrors, 1);
-  EXPECT_EQ(err.rfind(" memory exhausted detected", 0), 0u) << err;
+  // Far beyond the parser's first stack of 200 entries: the stack grows.
+  const int kDepth = 100000;
+  yaccnode* root = ParseText("node n() returns (); let x = " + std::string(kDepth, '(') + "a" +
+                             std::string(kDepth, ')') + "; tel");
+  EXPECT_EQ(lexerrors, 0);
+  ASSERT_NE(root, nullptr);
 }
 
 TEST(Tree, Dump) {
