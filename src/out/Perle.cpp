@@ -2,6 +2,7 @@
 // net of a boolean program becomes a synchronous circuit of gates and
 // registers on one clock, ready for the netlist writers.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -632,6 +633,29 @@ void AffLispString(const char* s) {
   wrapline = saved;
 }
 
+// A word of the command line written where Lisp reads a symbol: as it
+// stands when it is made of plain symbol characters, else between bars
+// (bars and backslashes escaped), so that it reads as one symbol.
+void AffLispSymbol(const char* s) {
+  bool plain = true;
+  for (const char* p = s; *p && plain; p++)
+    plain = std::isalnum(static_cast<unsigned char>(*p)) || std::strchr("_-+*/<>=!?$%&~^.", *p);
+  if (plain) {
+    Aff(s);
+    return;
+  }
+  std::string t = "|";
+  for (; *s; s++) {
+    if (*s == '|' || *s == '\\') t += '\\';
+    t += *s;
+  }
+  t += '|';
+  int saved = wrapline;
+  wrapline = 0;
+  Aff(t.c_str());
+  wrapline = saved;
+}
+
 // The name of a net: "N<tag>_name" below a father with a print tag.
 void AffPrlNetName(Net* n) {
   if (n->father && n->father->printag)
@@ -1195,7 +1219,9 @@ void PrintCells(Net* n) {
 // -1: the board, with its clock, running the node at the origin.
 void PrintMain(Net* n) {
   const char* root = rootname[0] ? rootname : GetString(n->symbol);
-  AffPrintf("\n(de %s () \n  ", root);
+  Aff("\n(de ");
+  AffLispSymbol(root);
+  Aff(" () \n  ");
   SetTab();
   Aff("(init-network ");
   AffLispString(chip);
@@ -1206,7 +1232,7 @@ void PrintMain(Net* n) {
   Aff("(clk (clock-net (catenate ");
   AffLispString(root);
   Aff(" \"_ck\") ");
-  Aff(chipck);
+  AffLispSymbol(chipck);
   Aff(")))\n");
   Aff("(local_");
   Aff(GetString(n->symbol));
