@@ -18,6 +18,14 @@ inline int BaseKind(Type* t) {
   return -1;
 }
 
+// The first constant naming w.
+inline Cte* FirstConst(Wire* w) {
+  Iter ir;
+  Cte* c = nullptr;
+  w->IdfBegin(ir);
+  return w->CteIdf(ir, c) ? c : nullptr;
+}
+
 // Whether a variable names w (w is its value wire).
 inline bool HasVar(Wire* w) {
   Iter ir;

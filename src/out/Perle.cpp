@@ -12,6 +12,7 @@
 
 #include "AbstractTree_Type.h"
 #include "EqName.h"
+#include "Expand.h"
 #include "Net_ExtVar.h"
 #include "Netlist.h"
 #include "Options.h"
@@ -618,42 +619,35 @@ std::vector<Var*> VarsOf(ItemList* l) {
 // The one spelling of a variable in the netlist.
 const char* PrlName(Var* v) { return v->GlobalName(); }
 
-// A Lisp string: quotes and backslashes escaped, and no line broken
-// inside it.
-void AffLispString(const char* s) {
-  std::string t = "\"";
+// Text between the delimiters q (the delimiter and backslashes escaped),
+// with no line broken inside it.
+void AffDelimited(const char* s, char q) {
+  std::string t(1, q);
   for (; *s; s++) {
-    if (*s == '"' || *s == '\\') t += '\\';
+    if (*s == q || *s == '\\') t += '\\';
     t += *s;
   }
-  t += '"';
+  t += q;
   int saved = wrapline;
   wrapline = 0;
   Aff(t.c_str());
   wrapline = saved;
 }
 
+// A Lisp string.
+void AffLispString(const char* s) { AffDelimited(s, '"'); }
+
 // A word of the command line written where Lisp reads a symbol: as it
-// stands when it is made of plain symbol characters, else between bars
-// (bars and backslashes escaped), so that it reads as one symbol.
+// stands when it is made of plain symbol characters, else between bars,
+// so that it reads as one symbol.
 void AffLispSymbol(const char* s) {
   bool plain = true;
   for (const char* p = s; *p && plain; p++)
     plain = std::isalnum(static_cast<unsigned char>(*p)) || std::strchr("_-+*/<>=!?$%&~^.", *p);
-  if (plain) {
+  if (plain)
     Aff(s);
-    return;
-  }
-  std::string t = "|";
-  for (; *s; s++) {
-    if (*s == '|' || *s == '\\') t += '\\';
-    t += *s;
-  }
-  t += '|';
-  int saved = wrapline;
-  wrapline = 0;
-  Aff(t.c_str());
-  wrapline = saved;
+  else
+    AffDelimited(s, '|');
 }
 
 // The name of a net: "N<tag>_name" below a father with a print tag.
@@ -681,13 +675,6 @@ std::vector<Var*> ValueVars(Wire* w) {
 Var* FirstVar(Wire* w) {
   std::vector<Var*> vs = ValueVars(w);
   return vs.empty() ? nullptr : vs.front();
-}
-
-Cte* FirstConst(Wire* w) {
-  Iter ir;
-  Cte* c = nullptr;
-  w->IdfBegin(ir);
-  return w->CteIdf(ir, c) ? c : nullptr;
 }
 
 Gate* DrivingGate(Wire* w) {
@@ -734,25 +721,13 @@ void Prl0PrintInit(Net* n) {
   }
 }
 
-// Whether the relative placements from pos lead to target.
-bool LeadsTo(Wire* pos, Wire* target) {
-  std::unordered_set<Wire*> seen;
-  for (Wire* w = pos; w && seen.insert(w).second;) {
-    if (w == target) return true;
-    Op* op = DrivingOp(w);
-    if (!op || op->ytype != YRelCoord || op->inarity < 1) return false;
-    w = op->inputs[0];
-  }
-  return false;
-}
-
 // Every variable of w without a placement of its own takes pos (its
 // position wire is merged into pos), unless pos is placed relative to it.
 void GivePosition(Wire* w, Wire* pos, int& place) {
   for (Var* v : ValueVars(w)) {
     Wire* old = v->position;
     if (HasSource(old)) continue;
-    if (old && LeadsTo(pos, old)) continue;
+    if (old && PlacedRelativeTo(pos, old)) continue;
     std::vector<Var*> owners;
     if (old) {
       Iter ir;
