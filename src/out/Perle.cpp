@@ -324,25 +324,36 @@ static Var* OperandClock(Op* cur) {
   return IsClockVar(c) ? c : nullptr;
 }
 
-// Records the operand clock of every current operator of the net.
-static void NoteCurrentClocks(Net* n, const std::vector<Wire*>& roots) {
-  currentclocks.clear();
+// Visits every wire of the cones of roots once, in the order of a
+// depth-first walk from the first root, in a new mark epoch of n.
+template <class F>
+static void WalkCones(Net* n, std::vector<Wire*> roots, F visit) {
   n->NewMark();
-  std::vector<Wire*> todo(roots);
+  std::vector<Wire*> todo(roots.rbegin(), roots.rend());
   while (!todo.empty()) {
     Wire* w = todo.back();
     todo.pop_back();
     if (!w || !w->alive || w->Marked(n)) continue;
     w->SetMark(n);
+    visit(w);
     Iter ir;
     Gate* g = nullptr;
     w->SrcBegin(ir);
-    while (w->GateSrc(ir, g)) {
-      if (g->IsOp() && static_cast<Op*>(g)->ytype == YCurrent && g->inputs[0])
-        currentclocks[static_cast<Op*>(g)] = g->inputs[0]->clock;
-      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
-    }
+    while (w->GateSrc(ir, g))
+      for (int i = g->inarity; i-- > 0;) todo.push_back(g->inputs[i]);
   }
+}
+
+// Records the operand clock of every current operator of the net.
+static void NoteCurrentClocks(Net* n, const std::vector<Wire*>& roots) {
+  currentclocks.clear();
+  WalkCones(n, roots, [](Wire* w) {
+    Iter ir;
+    Op* op = nullptr;
+    w->SrcBegin(ir);
+    while (w->OpSrc(ir, op))
+      if (op->ytype == YCurrent && op->inputs[0]) currentclocks[op] = op->inputs[0]->clock;
+  });
 }
 
 void Net::HardNet(Wire* root, int xilinx) {
@@ -696,29 +707,19 @@ void EvalPlacement(Var* v) {
 
 // Step 1: every variable met from the roots evaluates its placement.
 void Prl0PrintInit(Net* n) {
-  n->NewMark();
-  std::vector<Wire*> todo;
-  EachVar(n->outputs, [&](Var* v) { todo.push_back(v->generator); });
-  if (n->pseudoout) todo.push_back(n->pseudoout->generator);
-  EachVar(n->locals, [&](Var* v) { todo.push_back(v->generator); });
-  EachVar(n->inputs, [&](Var* v) { todo.push_back(v->generator); });
-  if (n->pseudoin) todo.push_back(n->pseudoin->generator);
-  std::reverse(todo.begin(), todo.end());
-  while (!todo.empty()) {
-    Wire* w = todo.back();
-    todo.pop_back();
-    if (!w || !w->alive || w->Marked(n)) continue;
-    w->SetMark(n);
+  std::vector<Wire*> roots;
+  EachVar(n->outputs, [&](Var* v) { roots.push_back(v->generator); });
+  if (n->pseudoout) roots.push_back(n->pseudoout->generator);
+  EachVar(n->locals, [&](Var* v) { roots.push_back(v->generator); });
+  EachVar(n->inputs, [&](Var* v) { roots.push_back(v->generator); });
+  if (n->pseudoin) roots.push_back(n->pseudoin->generator);
+  WalkCones(n, roots, [](Wire* w) {
     Iter ir;
     Var* v = nullptr;
     w->IdfBegin(ir);
     while (w->VarIdf(ir, v))
       if (v->generator == w) EvalPlacement(v);
-    Gate* g = nullptr;
-    w->SrcBegin(ir);
-    while (w->GateSrc(ir, g))
-      for (int i = g->inarity; i-- > 0;) todo.push_back(g->inputs[i]);
-  }
+  });
 }
 
 // Every variable of w without a placement of its own takes pos (its
@@ -884,30 +885,18 @@ Var* NameBy(Net* n, Wire* w, const char* name, Var* clock, const std::string& pr
 
 // Step 4: every register gets a name, its cell's output.
 void Prl0AddPreVars(Net* n) {
-  n->NewMark();
-  std::vector<Wire*> todo;
-  EachVar(n->outputs, [&](Var* v) { todo.push_back(v->generator); });
-  if (n->pseudoout) todo.push_back(n->pseudoout->generator);
-  EachVar(n->locals, [&](Var* v) { todo.push_back(v->generator); });
-  std::reverse(todo.begin(), todo.end());
-  while (!todo.empty()) {
-    Wire* w = todo.back();
-    todo.pop_back();
-    if (!w || !w->alive || w->Marked(n)) continue;
-    w->SetMark(n);
+  std::vector<Wire*> roots;
+  EachVar(n->outputs, [&](Var* v) { roots.push_back(v->generator); });
+  if (n->pseudoout) roots.push_back(n->pseudoout->generator);
+  EachVar(n->locals, [&](Var* v) { roots.push_back(v->generator); });
+  WalkCones(n, roots, [n](Wire* w) {
     Gate* g = DrivingGate(w);
-    if (!g) continue;
-    if (g->IsOp()) {
-      int k = static_cast<Op*>(g)->ytype;
-      if ((k == YPre || k == YPreWhen) && !FirstVar(w))
-        NameBy(n, w, "pre", g->clock,
-               StrPrintf("%s__pre%s__", g->prefix ? g->prefix : "", g->suffix ? g->suffix : ""));
-    }
-    Iter ir;
-    w->SrcBegin(ir);
-    while (w->GateSrc(ir, g))
-      for (int i = g->inarity; i-- > 0;) todo.push_back(g->inputs[i]);
-  }
+    if (!g || !g->IsOp()) return;
+    int k = static_cast<Op*>(g)->ytype;
+    if ((k == YPre || k == YPreWhen) && !FirstVar(w))
+      NameBy(n, w, "pre", g->clock,
+             StrPrintf("%s__pre%s__", g->prefix ? g->prefix : "", g->suffix ? g->suffix : ""));
+  });
 }
 
 Var* FormalOutput(Call* c, int i) {
