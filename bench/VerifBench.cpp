@@ -14,9 +14,8 @@
 #include <ctime>
 #include <string>
 
-#include "AbstractTree_ExtVar.h"
 #include "BuildNet.h"
-#include "LexicalAnalysis.h"
+#include "FrontEndFixture.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
 #include "symbols.h"
@@ -24,21 +23,7 @@
 namespace {
 
 Net* Build(const std::string& text) {
-  if (!symboltable) InitSymbols();
-  FILE* f = std::tmpfile();
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::rewind(f);
-  infile = f;
-  incli = 0;
-  lexluxfile = 1;
-  lexmainfile = 1;
-  lexerrors = 0;
-  curdir[0] = 0;
-  if (luxfilenumber == 0) LuxFile("bench.lus");
-  LexInit();
-  yaccroot = nullptr;
-  yyparse();
-  std::fclose(f);
+  ParseText(text);
   verif = 1;
   BuildNet();
   return rootnet->GetNet(Symbol("main"), nullptr);

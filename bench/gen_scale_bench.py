@@ -22,6 +22,8 @@ Every file is SHAPE_N.lus with a node `main`:
   deep      a call chain of N nodes (node k calls node k-1)
   elems     an array of N elements, one element equation each
   pragmas   N locals with a pragma each, and N assertions
+  nested    N/10 types, each a structure of the one before and an int
+            (type A_1 = [int, int]; type A_i = [A_{i-1}, int])
   places    N/2 small nodes and a node with N/2 locals and an array of N/2,
             all placed by places_N.plc (read with -j)
 """
@@ -177,10 +179,18 @@ def places_plc(n):
     yield "tel\n"
 
 
+def nested(n):
+    m = max(2, n // 10)
+    yield "type A_1 = [int, int];\n"
+    for i in range(2, m + 1):
+        yield f"type A_{i} = [A_{i - 1}, int];\n"
+    yield f"node main(x: A_{m}) returns (y: A_{m});\nlet\n  y = x;\ntel\n"
+
+
 SHAPES = {
     "calls": calls, "locals": locals_, "chain": chain, "suml": suml, "sumr": sumr,
     "tuples": tuples, "wide": wide, "decls": decls, "deep": deep, "elems": elems, "pragmas": pragmas,
-    "places": places,
+    "nested": nested, "places": places,
 }
 
 

@@ -16,7 +16,7 @@ n2=${4:-100000}
 shift $(($# < 4 ? $# : 4))
 here=$(cd "$(dirname "$0")" && pwd)
 python3 "$here/gen_scale_bench.py" "$work" "$n1" "$n2"
-shapes=${*:-calls locals chain suml sumr tuples wide decls deep elems pragmas places}
+shapes=${*:-calls locals chain suml sumr tuples wide decls deep elems pragmas nested places}
 
 # One run: prints the user CPU time in seconds, or "t/o" / "rc=N".
 run() {

@@ -12,29 +12,16 @@
 
 // From the default calculus (NewClock.cpp).
 Var* CallOutputClock(Call* c, Wire* w, Var* gateclock, int code, const char* where, bool oldmsg);
+Var* FirstVar(Wire* w);
+Var* Representative(Var* c);
 
 static Net* oldclocknet = nullptr;
 
 static bool IsVarClock(Var* c) { return c && !IsUndetermined(c); }
 
-static Var* FirstVar(Wire* w) {
-  if (!w) return nullptr;
-  for (eList* e = w->idfs->first; e; e = e->next) {
-    Item* it = static_cast<Item*>(e->pval);
-    if (it->itype == VAR && static_cast<Var*>(it)->generator == w) return static_cast<Var*>(it);
-  }
-  return nullptr;
-}
-
-static Var* Rep(Var* c) {
-  if (IsVarClock(c) && c->generator)
-    if (Var* r = FirstVar(c->generator)) return r;
-  return c;
-}
-
 // A clock learnt: its representative, marked as a clock.
 static Var* Learn(Var* c, int& clocking) {
-  c = Rep(c);
+  c = Representative(c);
   if (IsVarClock(c)) c->isclock = 1;
   clocking = 1;
   return c;
@@ -51,7 +38,7 @@ Var* Op::Clock(int& clocking) {
       if (IsUndetermined(c0) || IsUndetermined(c0->clock)) break;
       if (IsUndetermined(clock))
         clock = Learn(c0->clock, clocking);
-      else if (clock != Rep(c0->clock))
+      else if (clock != Representative(c0->clock))
         KorvalError(997, "Op::Clock", "Invalid clock combination");
       break;
     }
@@ -67,7 +54,7 @@ Var* Op::Clock(int& clocking) {
         v = n->AddLocal(Symbol("clock"), c1, 0, n->GetType(0, 0, 0, nullptr, nullptr, BOOL));
         cond->Absorb(v->generator);
       }
-      if (v && clock != Rep(v)) clock = Learn(v, clocking);
+      if (v && clock != Representative(v)) clock = Learn(v, clocking);
       break;
     }
     default:
@@ -77,7 +64,7 @@ Var* Op::Clock(int& clocking) {
         if (IsUndetermined(c)) continue;
         if (IsUndetermined(clock))
           clock = Learn(c, clocking);
-        else if (Rep(c) != clock)
+        else if (Representative(c) != clock)
           KorvalError(996, "Op::Clock", "Invalid clock combination");
       }
       break;
@@ -109,7 +96,7 @@ Var* Call::Clock(int& clocking) {
     if (IsUndetermined(c) || (formal && IsVarClock(formal->clock))) continue;
     if (IsUndetermined(clock))
       clock = Learn(c, clocking);
-    else if (Rep(c) != clock)
+    else if (Representative(c) != clock)
       KorvalError(999, "Call::Clock", "Invalid clock combination");
   }
   return clock;
@@ -130,7 +117,7 @@ Var* Wire::Clock(int& clocking) {
     if (IsUndetermined(gc)) continue;
     if (IsUndetermined(clock))
       clock = Learn(gc, clocking);
-    else if (Rep(gc) != clock)
+    else if (Representative(gc) != clock)
       KorvalError(999, "Wire::Clock", "Invalid clock combination");
   }
   if (IsUndetermined(clock)) {
@@ -153,7 +140,7 @@ Var* Wire::Clock(int& clocking) {
       if (IsUndetermined(v->clock)) {
         v->clock = clock;
         clocking = 1;
-      } else if (Rep(v->clock) != clock) {
+      } else if (Representative(v->clock) != clock) {
         KorvalError(998, "Wire::Clock", "Invalid clock combination");
       }
     }

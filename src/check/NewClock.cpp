@@ -31,8 +31,9 @@ static const char* NetName(Net* n) { return n ? GetString(n->symbol) : ""; }
 
 static Wire* Out0(Gate* g) { return g->outarity > 0 ? g->outputs[0] : nullptr; }
 
-// The first variable naming w (its representative).
-static Var* FirstVar(Wire* w) {
+// The first variable naming w (its representative); also used by the
+// calculus of -K (Clock.cpp).
+Var* FirstVar(Wire* w) {
   if (!w) return nullptr;
   for (eList* e = w->idfs->first; e; e = e->next) {
     Item* it = static_cast<Item*>(e->pval);
@@ -42,7 +43,7 @@ static Var* FirstVar(Wire* w) {
 }
 
 // The representative of clock c: the first variable naming c's wire.
-static Var* Representative(Var* c) {
+Var* Representative(Var* c) {
   if (!IsVarClock(c) || !c->generator) return c;
   Var* r = FirstVar(c->generator);
   return r ? r : c;

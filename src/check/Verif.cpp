@@ -17,16 +17,13 @@
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
 namespace {
 
 bool Valid(const Type* t) { return t && !IsUndetermined(t); }
-
-Type* Unstatic(Type* t) {
-  return Valid(t) && t->ttype == STATIC && t->size > 0 ? t->subtypes[0] : t;
-}
 
 bool IsKind(const Type* t, TType k) { return Valid(t) && t->ttype == k; }
 
@@ -72,14 +69,7 @@ struct Checker {
 
   // The static length of an array type; error 897 when it has none.
   int Length(Type* t, Wire* eq) {
-    Wire* w = t->wsize;
-    while (w && w->alive) {
-      Iter ir;
-      Op* op = nullptr;
-      w->SrcBegin(ir);
-      if (!w->OpSrc(ir, op) || op->ytype != YWhen || op->inarity < 1) break;
-      w = op->inputs[0];
-    }
+    Wire* w = SizeSource(t->wsize);
     Net* owner = t->fnet ? t->fnet : n;
     int saved = recdel;
     recdel = 0;
@@ -442,22 +432,12 @@ void Checker::Walk(Wire* root) {
 void Net::TypeCheckingInit() {
   Checker ck(this);
   // 1.-2. Types of every wire, booleans and integers alike.
-  NewMark();
   inteqbool = 1;
-  auto gens = [this](ItemList* l) {
-    for (eList* e = l ? l->first : nullptr; e; e = e->next)
-      ComputeCType(static_cast<Ident*>(e->pval)->generator);
-  };
+  ComputeCTypeInit();
   auto positions = [this](ItemList* l) {
     for (eList* e = l ? l->first : nullptr; e; e = e->next)
       ComputeCType(static_cast<Var*>(e->pval)->position);
   };
-  gens(outputs);
-  ComputeCType(pseudoout ? pseudoout->generator : nullptr);
-  gens(asserts);
-  gens(locals);
-  gens(inputs);
-  ComputeCType(pseudoin ? pseudoin->generator : nullptr);
   positions(outputs);
   positions(inputs);
   positions(locals);

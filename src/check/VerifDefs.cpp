@@ -12,6 +12,7 @@
 #include "EqName.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
+#include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -19,22 +20,11 @@ namespace {
 
 bool Valid(const Type* t) { return t && !IsUndetermined(t); }
 
-Type* NoStatic(Type* t) {
-  return Valid(t) && t->ttype == STATIC && t->size > 0 ? t->subtypes[0] : t;
-}
-
 // The static length of an array type, read with the static evaluator in
 // the net that owns the type (a sampled size is followed back to the value
 // sampled); -1 when it is not static.
 int ArrayLength(Type* t) {
-  Wire* w = t->wsize;
-  while (w && w->alive) {
-    Iter ir;
-    Op* op = nullptr;
-    w->SrcBegin(ir);
-    if (!w->OpSrc(ir, op) || op->ytype != YWhen || op->inarity < 1) break;
-    w = op->inputs[0];
-  }
+  Wire* w = SizeSource(t->wsize);
   if (!w || !t->fnet) return -1;
   // The evaluation may fold the size expression; the constants it reads
   // stay for the other readers.
@@ -59,7 +49,7 @@ struct Shape {
 Shape* MakeShape(Type* t, std::vector<Shape*>& owned) {
   Shape* s = new Shape;
   owned.push_back(s);
-  t = NoStatic(t);
+  t = Unstatic(t);
   if (!Valid(t)) return s;
   if (t->ttype == STRUCT) {
     s->kind = STRUCT;
@@ -240,7 +230,7 @@ void ElementCounts(Var* v, const std::vector<Op*>& defs, Shape*& shape, long& tw
 }
 
 bool Structured(Var* v) {
-  Type* t = NoStatic(v->type);
+  Type* t = Unstatic(v->type);
   return Valid(t) && (t->ttype == STRUCT || t->ttype == ARRAY);
 }
 

@@ -17,6 +17,7 @@
 #include "EqName.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
+#include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -35,10 +36,6 @@ Gate* maskgate = nullptr;
 int maskpos = -1;
 
 bool Valid(const Type* t) { return t && !IsUndetermined(t); }
-
-Type* Unstatic(Type* t) {
-  return Valid(t) && t->ttype == STATIC && t->size > 0 ? t->subtypes[0] : t;
-}
 
 // Input k of g holds w, a masked position never.
 bool Holds(Gate* g, int k, Wire* w) {

@@ -23,51 +23,6 @@ static std::unordered_map<Net*, int> instancedepth;
 
 // ---- Static conditionals ------------------------------------------------------------
 
-// The gates of the cones of the roots in an order where every gate comes
-// after the gates producing its inputs (an explicit stack: chains of
-// equations may be long). Wires and gates are marked in the net's epoch.
-static void PostOrder(Net* n, const std::vector<Wire*>& roots, std::vector<Gate*>& order) {
-  struct Frame {
-    Wire* w;
-    Gate* g;
-    std::vector<Gate*> srcs;
-    size_t i;
-  };
-  std::vector<Frame> stack;
-  auto pushWire = [&](Wire* x) {
-    x->SetMark(n);
-    Frame f{x, nullptr, {}, 0};
-    for (eList* e = x->srcs->first; e; e = e->next) f.srcs.push_back(static_cast<Gate*>(e->pval));
-    stack.push_back(std::move(f));
-  };
-  for (Wire* r : roots) {
-    if (!r || !r->alive || r->Marked(n)) continue;
-    pushWire(r);
-    while (!stack.empty()) {
-      Frame& f = stack.back();
-      if (!f.g) {
-        if (f.i >= f.srcs.size()) {
-          stack.pop_back();
-          continue;
-        }
-        Gate* g = f.srcs[f.i++];
-        if (!g || !g->alive || g->Marked(n)) continue;
-        g->SetMark(n);
-        stack.push_back(Frame{nullptr, g, {}, 0});
-        continue;
-      }
-      Gate* g = f.g;
-      if (f.i >= static_cast<size_t>(g->inarity)) {
-        order.push_back(g);
-        stack.pop_back();
-        continue;
-      }
-      Wire* x = g->inputs[f.i++];
-      if (x && x->alive && !x->Marked(n)) pushWire(x);
-    }
-  }
-}
-
 // Whether a constant can choose a `with` branch: a boolean, or an integer
 // below 2.
 static bool GoodCondition(Cte* v) {
@@ -140,7 +95,7 @@ void Net::SuppressWithInit() {
 void Net::SuppressWith(Wire* w) {
   if (!w || w->Marked(this)) return;
   std::vector<Gate*> order;
-  PostOrder(this, {w}, order);
+  PostOrder(this, {w}, order, true);
   for (Gate* g : order)
     if (g->alive && g->IsOp() && static_cast<Op*>(g)->ytype == YWith) RemoveWith(this, static_cast<Op*>(g));
 }

@@ -255,46 +255,8 @@ void Net::DropPolymorphismInit() {
 // equations may be long), then each is treated once.
 void Net::DropPolymorphism(Wire* w) {
   if (!w || w->Marked(this)) return;
-  struct Frame {
-    Wire* w;
-    Gate* g;  // null: the frame walks the sources of w
-    std::vector<Gate*> srcs;
-    size_t i;
-  };
   std::vector<Gate*> order;
-  std::vector<Frame> stack;
-  w->SetMark(this);
-  auto pushWire = [&](Wire* x) {
-    Frame f{x, nullptr, {}, 0};
-    for (eList* e = x->srcs->first; e; e = e->next) f.srcs.push_back(static_cast<Gate*>(e->pval));
-    stack.push_back(std::move(f));
-  };
-  pushWire(w);
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (!f.g) {
-      if (f.i >= f.srcs.size()) {
-        stack.pop_back();
-        continue;
-      }
-      Gate* g = f.srcs[f.i++];
-      if (!g || !g->alive || g->Marked(this)) continue;
-      g->SetMark(this);
-      stack.push_back(Frame{nullptr, g, {}, 0});
-      continue;
-    }
-    Gate* g = f.g;
-    if (f.i >= static_cast<size_t>(g->inarity)) {
-      order.push_back(g);
-      stack.pop_back();
-      continue;
-    }
-    Wire* x = g->inputs[f.i++];
-    if (x && !x->Marked(this)) {
-      x->SetMark(this);
-      pushWire(x);
-    }
-  }
+  PostOrder(this, {w}, order, false);
   for (Gate* g : order) {
     if (!g->alive) continue;
     if (g->IsCall()) {

@@ -12,27 +12,9 @@
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
-Type* Unstatic(Type* t) {
-  if (KnownType(t) && t->ttype == STATIC && t->size > 0) return t->subtypes[0];
-  return t;
-}
-
 bool StructuredType(Type* t) {
   t = Unstatic(t);
   return KnownType(t) && (t->ttype == ARRAY || t->ttype == STRUCT || t->ttype == LIST);
-}
-
-// The wire that gives the value of a size wire: a sampled size (`when`) is
-// followed back to the sampled value.
-static Wire* SizeSource(Wire* w) {
-  while (w && w->alive) {
-    Iter ir;
-    Op* op = nullptr;
-    w->SrcBegin(ir);
-    if (!w->OpSrc(ir, op) || op->ytype != YWhen || op->inarity < 1) break;
-    w = op->inputs[0];
-  }
-  return w;
 }
 
 long StaticLength(Type* t, Wire* eqw, Net* n) {
@@ -284,4 +266,46 @@ bool WrongCall(Call* cl) {
     }
   }
   return false;
+}
+
+void PostOrder(Net* n, const std::vector<Wire*>& roots, std::vector<Gate*>& order, bool liveOnly) {
+  struct Frame {
+    Wire* w;
+    Gate* g;  // null: the frame walks the sources of w
+    std::vector<Gate*> srcs;
+    size_t i;
+  };
+  std::vector<Frame> stack;
+  auto pushWire = [&](Wire* x) {
+    x->SetMark(n);
+    Frame f{x, nullptr, {}, 0};
+    for (eList* e = x->srcs->first; e; e = e->next) f.srcs.push_back(static_cast<Gate*>(e->pval));
+    stack.push_back(std::move(f));
+  };
+  for (Wire* r : roots) {
+    if (!r || (liveOnly && !r->alive) || r->Marked(n)) continue;
+    pushWire(r);
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      if (!f.g) {
+        if (f.i >= f.srcs.size()) {
+          stack.pop_back();
+          continue;
+        }
+        Gate* g = f.srcs[f.i++];
+        if (!g || !g->alive || g->Marked(n)) continue;
+        g->SetMark(n);
+        stack.push_back(Frame{nullptr, g, {}, 0});
+        continue;
+      }
+      Gate* g = f.g;
+      if (f.i >= static_cast<size_t>(g->inarity)) {
+        order.push_back(g);
+        stack.pop_back();
+        continue;
+      }
+      Wire* x = g->inputs[f.i++];
+      if (x && (!liveOnly || x->alive) && !x->Marked(n)) pushWire(x);
+    }
+  }
 }

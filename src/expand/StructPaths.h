@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "Net_Class.h"
+#include "StaticEval.h"
 
-// The type with one STATIC level removed.
-Type* Unstatic(Type* t);
 // Neither null nor the unknown-type marker.
 inline bool KnownType(const Type* t) { return t && !IsUndetermined(t); }
 // An ARRAY or a STRUCT (a LIST counts as a structure), one STATIC level
@@ -86,6 +85,12 @@ class ElementWalk {
 // step of 0 on a segment of more than one element, is error 897 naming the
 // equation of eqw.
 void StaticSegment(Net* n, Wire* sel, Wire* eqw, int& min, int& max, int& step);
+
+// The gates of the cones of the roots, in an order where every gate comes
+// after the gates that produce its inputs (an explicit stack: chains of
+// equations may be long). Wires and gates are marked in n's epoch; with
+// liveOnly, dead wires are not walked.
+void PostOrder(Net* n, const std::vector<Wire*>& roots, std::vector<Gate*>& order, bool liveOnly);
 
 // A call that does not match its node's interface: an argument made of a
 // list of several values. It is left to the check of the calls, which

@@ -256,6 +256,36 @@ static void CheckStep(Net* n, Wire* o, int min, int max, int step) {
 
 // ---- Cones -----------------------------------------------------------------------------
 
+// The static segments of the selectors of a selection op (inputs 1 ..) on
+// a value of type t, each checked against the length of the level it
+// selects in (errors 897 name the equation of op's output); answers their
+// number.
+static int SelectionBounds(Op* op, Type* t, std::vector<int>& mins, std::vector<int>& maxs,
+                           std::vector<int>& steps) {
+  Net* n = op->fnet;
+  Wire* o = op->outputs[0];
+  int nbs = op->inarity - 1;
+  mins.assign(nbs, 0);
+  maxs.assign(nbs, 0);
+  steps.assign(nbs, 0);
+  Type* lv = t;
+  for (int j = 0; j < nbs; j++) {
+    StaticSegment(n, op->inputs[j + 1], o, mins[j], maxs[j], steps[j]);
+    long len = MemberCount(lv, o, n);
+    bool inside = mins[j] >= 0 && mins[j] < len && maxs[j] >= 0 && maxs[j] < len;
+    if (!inside) {
+      std::string f = steps[j] ? StrPrintf("Incorrect interval : %d .. %d (%ld elements array) , equation of %%s in node %%s",
+                                           mins[j], maxs[j], len)
+                               : StrPrintf("Incorrect bound : %d (%ld elements array) , equation of %%s in node %%s",
+                                           mins[j], len);
+      EqError(897, "Net::OutOfBounds", f.c_str(), o, n);
+    }
+    CheckStep(n, o, mins[j], maxs[j], steps[j]);
+    lv = MemberType(lv, mins[j]);
+  }
+  return nbs;
+}
+
 void Op::SelectUnroll() {
   Net* n = fnet;
   Wire* a = inputs[0];
@@ -264,24 +294,9 @@ void Op::SelectUnroll() {
   if (SizeOf(a) <= 1) {
     Connect(a, o, 0);
   } else {
-    int nbs = inarity - 1;
-    std::vector<int> mins(nbs), maxs(nbs), steps(nbs);
     Type* t = n->CType(a, nullptr);
-    Type* lv = t;
-    for (int j = 0; j < nbs; j++) {
-      StaticSegment(n, inputs[j + 1], o, mins[j], maxs[j], steps[j]);
-      long len = MemberCount(lv, o, n);
-      bool inside = mins[j] >= 0 && mins[j] < len && maxs[j] >= 0 && maxs[j] < len;
-      if (!inside) {
-        std::string f = steps[j] ? StrPrintf("Incorrect interval : %d .. %d (%ld elements array) , equation of %%s in node %%s",
-                                             mins[j], maxs[j], len)
-                                 : StrPrintf("Incorrect bound : %d (%ld elements array) , equation of %%s in node %%s",
-                                             mins[j], len);
-        EqError(897, "Net::OutOfBounds", f.c_str(), o, n);
-      }
-      CheckStep(n, o, mins[j], maxs[j], steps[j]);
-      lv = MemberType(lv, mins[j]);
-    }
+    std::vector<int> mins, maxs, steps;
+    int nbs = SelectionBounds(this, t, mins, maxs, steps);
     long k = 0;
     for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid(); e.Next(), k++) {
       long p = ScalarLocation(t, e.Path(), e.Size(), o, n);
@@ -300,24 +315,9 @@ void Op::DeSelectUnroll() {
   if (SizeOf(o) <= 1) {
     Connect(a, o, 0);
   } else {
-    int nbs = inarity - 1;
-    std::vector<int> mins(nbs), maxs(nbs), steps(nbs);
     Type* t = n->CType(o, nullptr);
-    Type* lv = t;
-    for (int j = 0; j < nbs; j++) {
-      StaticSegment(n, inputs[j + 1], o, mins[j], maxs[j], steps[j]);
-      long len = MemberCount(lv, o, n);
-      bool inside = mins[j] >= 0 && mins[j] < len && maxs[j] >= 0 && maxs[j] < len;
-      if (!inside) {
-        std::string f = steps[j] ? StrPrintf("Incorrect interval : %d .. %d (%ld elements array) , equation of %%s in node %%s",
-                                             mins[j], maxs[j], len)
-                                 : StrPrintf("Incorrect bound : %d (%ld elements array) , equation of %%s in node %%s",
-                                             mins[j], len);
-        EqError(897, "Net::OutOfBounds", f.c_str(), o, n);
-      }
-      CheckStep(n, o, mins[j], maxs[j], steps[j]);
-      lv = MemberType(lv, mins[j]);
-    }
+    std::vector<int> mins, maxs, steps;
+    int nbs = SelectionBounds(this, t, mins, maxs, steps);
     long k = 0;
     long sa = SizeOf(a);
     for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid(); e.Next(), k++) {

@@ -41,11 +41,7 @@ static void NameEmptyOutputs(Net* n, const std::vector<Wire*>& roots) {
     todo.pop_back();
     if (!w || !w->alive || w->Marked(n)) continue;
     w->SetMark(n);
-    std::vector<Gate*> gates;
-    Iter ir;
-    Gate* g = nullptr;
-    w->SrcBegin(ir);
-    while (w->GateSrc(ir, g)) gates.push_back(g);
+    std::vector<Gate*> gates = w->Sources();
     std::vector<Wire*> next;
     for (Gate* gt : gates) {
       if (!gt->alive || gt->Marked(n)) continue;

@@ -328,8 +328,9 @@ static bool WaitsForExternal(Type* t) {
 
 void Net::SuppressAliasedTypeInit() {
   // 1. Resolve the placeholders inside the types; in the root, in the
-  //    order of their definitions.
+  //    order of their definitions. A type named by others is copied once.
   NewMark();
+  MemoLocalTypes(true);
   if (this == rootnet) {
     TSort sort(this);
     for (Item* it : Snapshot<Item>(types)) {
@@ -360,6 +361,7 @@ void Net::SuppressAliasedTypeInit() {
   };
   for (ItemList* l : {inputs, outputs, locals, consts})
     for (Item* it : Snapshot<Item>(l)) resolve(static_cast<Ident*>(it));
+  MemoLocalTypes(false);
   // 3. The placeholders themselves go.
   DropTypes(this, [](Type* t) { return t->ttype == ALIAS; });
 }

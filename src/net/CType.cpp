@@ -24,10 +24,12 @@ static bool Valid(const Type* t) { return t && !IsUndetermined(t); }
 static Type* Elem(const Type* t) { return t->size > 0 ? t->subtypes[0] : nullptr; }
 static bool IsKind(const Type* t, TType k) { return Valid(t) && t->ttype == k; }
 
+Type* Unstatic(Type* t) { return IsKind(t, STATIC) && t->size > 0 ? t->subtypes[0] : t; }
+
 // t without one STATIC level; st tells whether there was one.
-static Type* Unstatic(Type* t, bool* st = nullptr) {
+static Type* Unstatic(Type* t, bool* st) {
   bool s = IsKind(t, STATIC);
-  if (st) *st = s;
+  *st = s;
   return s ? Elem(t) : t;
 }
 

@@ -20,7 +20,6 @@ int beftc = 0;
 
 static bool Valid(const Type* t) { return t && !IsUndetermined(t); }
 static Type* Elem(const Type* t) { return t->size > 0 ? t->subtypes[0] : nullptr; }
-static Type* Unstatic(Type* t) { return Valid(t) && t->ttype == STATIC ? Elem(t) : t; }
 
 // ---- Explicit selections ---------------------------------------------------------
 
@@ -67,28 +66,30 @@ static bool Opaque(Wire* w) {
   return w->CallSrc(ir, c) != 0;
 }
 
-// The definer among the piecewise definitions of array a that covers
-// path ts, and the path into its value; null when none covers it.
-static Op* Definer(Net* n, Wire* a, const std::vector<int>& ts, std::vector<int>& p, bool& shortpath) {
+Op* Definer(Net* n, Wire* a, const int* ts, int tss, std::vector<int>& p, bool* shortpath) {
   std::vector<Op*> defs;
   Iter ir;
   Op* def = nullptr;
   a->SrcBegin(ir);
   while (a->OpSrc(ir, def))
     if (def->ytype == YDeSelect) defs.push_back(def);
-  int tss = static_cast<int>(ts.size());
   for (Op* d : defs) {
+    if (!d->alive) continue;
     p.clear();
-    shortpath = false;
+    if (shortpath) *shortpath = false;
     bool match = true;
     for (int j = 1; j < d->inarity && match; j++) {
+      if (j - 1 >= tss && !shortpath) {
+        match = false;
+        break;
+      }
       int min, max, step;
       if (!n->EvalSegment(d->inputs[j], min, max, step)) {
         match = false;
         break;
       }
       if (j - 1 >= tss) {
-        shortpath = true;
+        *shortpath = true;
         continue;
       }
       long c = ts[j - 1];
@@ -97,7 +98,7 @@ static Op* Definer(Net* n, Wire* a, const std::vector<int>& ts, std::vector<int>
       else if (step != 0) p.push_back(static_cast<int>((c - min) / step));
     }
     if (!match) continue;
-    if (d->inarity - 1 < tss) p.insert(p.end(), ts.begin() + (d->inarity - 1), ts.end());
+    if (d->inarity - 1 < tss) p.insert(p.end(), ts + (d->inarity - 1), ts + tss);
     return d;
   }
   return nullptr;
@@ -164,7 +165,7 @@ Wire* Net::FindElement(Wire* w, int* tr, int trs) {
       case YDeSelect: {
         std::vector<int> p;
         bool shortpath = false;
-        Op* d = Definer(this, w, path, p, shortpath);
+        Op* d = Definer(this, w, path.data(), static_cast<int>(path.size()), p, &shortpath);
         if (!d) EqError(739, "Net::FindElement", " const expression not evaluable, equation of %s in node %s", w, this);
         if (shortpath) return MakeSelect(d->outputs[0], path.data(), static_cast<int>(path.size()));
         w = d->inputs[0];

@@ -1177,6 +1177,14 @@ static int NextOf(const List* l, Iter& ir, T*& out, Test test) {
 int Wire::GateSrc(Iter& ir, Gate*& g) const {
   return NextOf(srcs, ir, g, [](Item* i) { return i->IsGate(); });
 }
+std::vector<Gate*> Wire::Sources() const {
+  std::vector<Gate*> gs;
+  Iter ir;
+  Gate* g = nullptr;
+  SrcBegin(ir);
+  while (GateSrc(ir, g)) gs.push_back(g);
+  return gs;
+}
 int Wire::OpSrc(Iter& ir, Op*& g) const {
   return NextOf(srcs, ir, g, [](Item* i) { return i->IsOp(); });
 }

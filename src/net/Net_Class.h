@@ -680,6 +680,9 @@ class Net : public Item {
   // ---- Unused-logic removal (Unused.cpp) ----
   void OptimizeLogicInit();
   void OptimizeLogic();
+  // ---- Local copies of types while aliases are removed (Type.cpp) ----
+  // On: GetLocalType remembers its answer per type of this net until off.
+  void MemoLocalTypes(bool on);
 };
 
 // ---- Wire ----------------------------------------------------------------
@@ -782,6 +785,11 @@ class Wire : public ArenaObject {
   // pre-placement (prepl 1), relative ones followed to their base; ok is 1
   // when a placement applies.
   void Prl0Position(int prepl, int& x, int& y, int& ok);
+
+  // ---- Shared walks (Net.cpp) ----
+  // The gates that drive the wire, in order: a copy, so that the caller
+  // may change the wire's sources while it goes through them.
+  std::vector<Gate*> Sources() const;
 };
 
 // ---- Meta-marks and the net tree ----------------------------------------

@@ -624,33 +624,9 @@ Cte* Net::SelectGetValue(Op* op, int* ts, int tss) {
 
 Cte* Net::DeSelectGetValue(Op* op, int* ts, int tss) {
   Wire* a = op->outputs[0];
-  std::vector<Op*> defs;
-  {
-    Iter ir;
-    Op* def = nullptr;
-    a->SrcBegin(ir);
-    while (a->OpSrc(ir, def))
-      if (def->ytype == YDeSelect) defs.push_back(def);
-  }
-  for (Op* def : defs) {
-    if (!def->alive) continue;
-    std::vector<int> p;
-    bool match = true;
-    for (int j = 1; j < def->inarity && match; j++) {
-      int min, max, step;
-      if (j - 1 >= tss || !EvalSegment(def->inputs[j], min, max, step)) {
-        match = false;
-        break;
-      }
-      long c = ts[j - 1];
-      long lo = min < max ? min : max, hi = min < max ? max : min;
-      if (c < lo || c > hi || (step != 0 && (c - min) % step != 0)) match = false;
-      else if (step != 0) p.push_back(static_cast<int>((c - min) / step));
-    }
-    if (!match) continue;
-    if (def->inarity - 1 < tss) p.insert(p.end(), ts + (def->inarity - 1), ts + tss);
+  std::vector<int> p;
+  if (Op* def = Definer(this, a, ts, tss, p, nullptr))
     return Operand(this, def, 0, p.data(), static_cast<int>(p.size()));
-  }
   return EvalFail(739, "Net::GetValue", kNotEvaluable, a, this);
 }
 

@@ -2,6 +2,8 @@
 #ifndef KORVAL_STATICEVAL_H
 #define KORVAL_STATICEVAL_H
 
+#include <vector>
+
 #include "floating.h"
 
 class Cte;
@@ -31,9 +33,22 @@ int WrapDiv(int a, int b);
 int WrapMod(int a, int b);
 int WrapPow(int a, int b);
 
+class Type;
+// t without its one STATIC level (t itself when it has none).
+Type* Unstatic(Type* t);
+
 class Wire;
 // The wire that gives the value of an array's size wire: a sampled size
 // (`when`) is followed back to the sampled value.
 Wire* SizeSource(Wire* w);
+
+class Op;
+class Net;
+// The first live piecewise definition (YDeSelect) of array a whose
+// selectors cover element path ts (tss components), and in p the path into
+// its value; null when none covers it. With shortpath, a definition with
+// more selectors than the path has components covers it too (*shortpath
+// then tells so); without, it does not.
+Op* Definer(Net* n, Wire* a, const int* ts, int tss, std::vector<int>& p, bool* shortpath);
 
 #endif

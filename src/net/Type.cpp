@@ -1,5 +1,7 @@
 // Type computation: sameness of types across nets and local copies of
 // types. The types of wires are computed in CType.cpp.
+#include <unordered_map>
+
 #include "AbstractTree_Type.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
@@ -95,37 +97,61 @@ int Type::Same(Type* tp, int cool) {
   return 0;
 }
 
+// While the aliases of a net are removed, GetLocalType remembers its answer
+// per type, so that a type named by others is copied once and not again for
+// every type built on it (types nested through names would be quadratic).
+// The types it answers for are free of aliases (else error 935), and the
+// removal changes only types that still hold an alias.
+static Net* memonet = nullptr;
+static std::unordered_map<const Type*, Type*> localmemo;
+
+void Net::MemoLocalTypes(bool on) {
+  memonet = on ? this : nullptr;
+  localmemo.clear();
+}
+
 Type* Net::GetLocalType(Type* tp) {
   if (!Valid(tp)) return tp;
-  switch (tp->ttype) {
-    case BOOL: case INT: case REAL: return GetType(0, 0, 0, nullptr, nullptr, tp->ttype);
-    case STRUCT: {
-      Type** fields = static_cast<Type**>(MemAlloc(sizeof(Type*) * (tp->size > 0 ? tp->size : 1)));
-      for (int i = 0; i < tp->size; i++) {
-        fields[i] = GetLocalType(tp->subtypes[i]);
-        if (IsUndetermined(fields[i])) return UnknownType();
-      }
-      return GetType(0, 0, tp->size, fields, nullptr, STRUCT);
-    }
-    case ARRAY: {
-      Type* e = GetLocalType(Element(tp));
-      if (IsUndetermined(e)) return UnknownType();
-      int len = 0;
-      if (!StaticArrayLength(tp, len)) return UnknownType();
-      Wire* size = GetIConst(len)->generator;
-      return GetType(0, 0, 1, &e, size, ARRAY);
-    }
-    case STATIC: {
-      Type* e = GetLocalType(Element(tp));
-      if (IsUndetermined(e)) return UnknownType();
-      return GetType(0, 0, 1, &e, nullptr, STATIC);
-    }
-    case EXT: return GetType(tp->symbol, 0, 0, nullptr, nullptr, EXT);
-    case ALIAS:
-      std::snprintf(errst, sizeof errst, "There's still a type alias : %s in node %s",
-                    GetString(tp->rsymbol), tp->fnet ? GetString(tp->fnet->symbol) : "");
-      KorvalError(935, "Net::GetLocalType", errst);
-    case LIST: case PTR: return nullptr;
+  bool memo = memonet == this;
+  if (memo) {
+    auto f = localmemo.find(tp);
+    if (f != localmemo.end()) return f->second;
   }
-  return nullptr;
+  auto copy = [&]() -> Type* {
+    if (!Valid(tp)) return tp;
+    switch (tp->ttype) {
+      case BOOL: case INT: case REAL: return GetType(0, 0, 0, nullptr, nullptr, tp->ttype);
+      case STRUCT: {
+        Type** fields = static_cast<Type**>(MemAlloc(sizeof(Type*) * (tp->size > 0 ? tp->size : 1)));
+        for (int i = 0; i < tp->size; i++) {
+          fields[i] = GetLocalType(tp->subtypes[i]);
+          if (IsUndetermined(fields[i])) return UnknownType();
+        }
+        return GetType(0, 0, tp->size, fields, nullptr, STRUCT);
+      }
+      case ARRAY: {
+        Type* e = GetLocalType(Element(tp));
+        if (IsUndetermined(e)) return UnknownType();
+        int len = 0;
+        if (!StaticArrayLength(tp, len)) return UnknownType();
+        Wire* size = GetIConst(len)->generator;
+        return GetType(0, 0, 1, &e, size, ARRAY);
+      }
+      case STATIC: {
+        Type* e = GetLocalType(Element(tp));
+        if (IsUndetermined(e)) return UnknownType();
+        return GetType(0, 0, 1, &e, nullptr, STATIC);
+      }
+      case EXT: return GetType(tp->symbol, 0, 0, nullptr, nullptr, EXT);
+      case ALIAS:
+        std::snprintf(errst, sizeof errst, "There's still a type alias : %s in node %s",
+                      GetString(tp->rsymbol), tp->fnet ? GetString(tp->fnet->symbol) : "");
+        KorvalError(935, "Net::GetLocalType", errst);
+      case LIST: case PTR: return nullptr;
+    }
+    return nullptr;
+  };
+  Type* r = copy();
+  if (memo && memonet == this) localmemo.emplace(tp, r);
+  return r;
 }

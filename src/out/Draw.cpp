@@ -76,23 +76,22 @@ static Gate* FirstSource(const Wire* w) {
 
 static bool HasSource(const Wire* w) { return FirstSource(w) != nullptr; }
 
-static bool DrivenBy(const Wire* w, int ytype) {
+// Whether an operator among the sources of w satisfies p.
+template <class P>
+static bool AnyOpSource(const Wire* w, P p) {
   Iter ir;
   Op* op = nullptr;
   w->SrcBegin(ir);
   while (w->OpSrc(ir, op))
-    if (op->ytype == ytype) return true;
+    if (p(op)) return true;
   return false;
 }
 
-static bool DrivenByHidden(const Wire* w) {
-  Iter ir;
-  Op* op = nullptr;
-  w->SrcBegin(ir);
-  while (w->OpSrc(ir, op))
-    if (Hidden(op)) return true;
-  return false;
+static bool DrivenBy(const Wire* w, int ytype) {
+  return AnyOpSource(w, [ytype](const Op* op) { return op->ytype == ytype; });
 }
+
+static bool DrivenByHidden(const Wire* w) { return AnyOpSource(w, Hidden); }
 
 // The first source that is drawn as a shape (neither a YDeSelect nor a
 // hidden array operator), or null.
@@ -152,11 +151,43 @@ static int LaidInputs(const Gate* g) {
 
 static int Row(int a, int b) { return std::max(a, b); }
 
-// ---- Depth pass ------------------------------------------------------------------
+// ---- Depth and width passes -----------------------------------------------------
 
-static void Depth(Wire* w, int& lw);
+// The two passes measure the subtree under every gate the same way; the
+// rule gives the measure's field and arithmetic. Depth: the deepest input
+// plus the inputs and 2. Width: the inputs' widths summed, at least the
+// gate's height plus 1 (a when: twice its inputs plus 2). An array operator
+// drawn as a box measures its first input plus 4; a hidden one and a named
+// wire count as a leaf of kLeaf.
+struct DepthRule {
+  static constexpr int kLeaf = 1;
+  static int& Field(Gate* g) { return g->depth; }
+  static void Add(int& m, int d) { m = std::max(m, d); }
+  static int Finish(Gate* g) {
+    g->depth += g->inarity + 2;
+    return g->outarity > 1 ? 0 : g->depth;
+  }
+};
 
-static void Depth(Gate* g, int& lw) {
+struct WidthRule {
+  static constexpr int kLeaf = 2;
+  static int& Field(Gate* g) { return g->width; }
+  static void Add(int& m, int d) { m += d; }
+  static int Finish(Gate* g) {
+    if (g->IsOp() && static_cast<Op*>(g)->ytype == YWhen) {
+      g->width = std::max(g->width, 2 * g->inarity + 2);
+      return g->width;
+    }
+    g->width = std::max(g->width, Height(g) + 1);
+    return g->outarity > 1 ? 0 : g->width;
+  }
+};
+
+template <class Rule>
+static void Measure(Wire* w, int& lw);
+
+template <class Rule>
+static void Measure(Gate* g, int& lw) {
   lw = 0;
   if (g->Marked(g->fnet)) return;
   g->SetMark(g->fnet);
@@ -164,108 +195,50 @@ static void Depth(Gate* g, int& lw) {
     Op* op = static_cast<Op*>(g);
     if (IsArrayOp(op)) {
       if (Hidden(op)) {
-        lw = 1;
+        lw = Rule::kLeaf;
       } else {
         int d = 0;
-        if (op->inarity > 0) Depth(op->inputs[0], d);
-        op->depth = d + 4;
-        lw = op->depth;
+        if (op->inarity > 0) Measure<Rule>(op->inputs[0], d);
+        Rule::Field(op) = d + 4;
+        lw = Rule::Field(op);
       }
       return;
     }
     if (op->ytype == YDeSelect) {
       int d = 0;
-      if (op->inarity > 0) Depth(op->inputs[0], d);
+      if (op->inarity > 0) Measure<Rule>(op->inputs[0], d);
       lw = d;
       return;
     }
   }
-  g->depth = 0;
+  Rule::Field(g) = 0;
   for (int i = 0; i < g->inarity; i++) {
     int d = 0;
-    Depth(g->inputs[i], d);
-    g->depth = std::max(g->depth, d);
+    Measure<Rule>(g->inputs[i], d);
+    Rule::Add(Rule::Field(g), d);
   }
-  g->depth += g->inarity + 2;
-  lw = g->outarity > 1 ? 0 : g->depth;
+  lw = Rule::Finish(g);
 }
 
-static void Depth(Wire* w, int& lw) {
+template <class Rule>
+static void Measure(Wire* w, int& lw) {
   if (!w) return;
   bool one = OneDest(w);
-  if (Named(w) && (!HasSource(w) || !one)) lw = 1;
+  if (Named(w) && (!HasSource(w) || !one)) lw = Rule::kLeaf;
   if ((!firstwire && !one) || w->Marked(w->fnet)) return;
   w->SetMark(w->fnet);
   firstwire = 0;
   Iter ir;
   Op* op = nullptr;
   w->SrcBegin(ir);
-  while (w->OpSrc(ir, op)) Depth(op, lw);
+  while (w->OpSrc(ir, op)) Measure<Rule>(op, lw);
   Call* c = nullptr;
   w->SrcBegin(ir);
-  while (w->CallSrc(ir, c)) Depth(c, lw);
+  while (w->CallSrc(ir, c)) Measure<Rule>(c, lw);
 }
 
-// ---- Width pass ------------------------------------------------------------------
-
-static void Width(Wire* w, int& lw);
-
-static void Width(Gate* g, int& lw) {
-  lw = 0;
-  if (g->Marked(g->fnet)) return;
-  g->SetMark(g->fnet);
-  bool when = false;
-  if (g->IsOp()) {
-    Op* op = static_cast<Op*>(g);
-    if (IsArrayOp(op)) {
-      if (Hidden(op)) {
-        lw = 2;
-      } else {
-        int d = 0;
-        if (op->inarity > 0) Width(op->inputs[0], d);
-        op->width = d + 4;
-        lw = op->width;
-      }
-      return;
-    }
-    if (op->ytype == YDeSelect) {
-      int d = 0;
-      if (op->inarity > 0) Width(op->inputs[0], d);
-      lw = d;
-      return;
-    }
-    when = op->ytype == YWhen;
-  }
-  g->width = 0;
-  for (int i = 0; i < g->inarity; i++) {
-    int d = 0;
-    Width(g->inputs[i], d);
-    g->width += d;
-  }
-  if (when) {
-    g->width = std::max(g->width, 2 * g->inarity + 2);
-    lw = g->width;
-    return;
-  }
-  g->width = std::max(g->width, Height(g) + 1);
-  lw = g->outarity > 1 ? 0 : g->width;
-}
-
-static void Width(Wire* w, int& lw) {
-  if (!w) return;
-  bool one = OneDest(w);
-  if (Named(w) && (!HasSource(w) || !one)) lw = 2;
-  if ((!firstwire && !one) || w->Marked(w->fnet)) return;
-  w->SetMark(w->fnet);
-  firstwire = 0;
-  Iter ir;
-  Op* op = nullptr;
-  w->SrcBegin(ir);
-  while (w->OpSrc(ir, op)) Width(op, lw);
-  Call* c = nullptr;
-  w->SrcBegin(ir);
-  while (w->CallSrc(ir, c)) Width(c, lw);
-}
+static void Depth(Wire* w, int& lw) { Measure<DepthRule>(w, lw); }
+static void Width(Wire* w, int& lw) { Measure<WidthRule>(w, lw); }
 
 // The roots of a net: its outputs, then the locals whose wire is not laid
 // out inside the tree of a single user (shared, unused, or an array

@@ -32,6 +32,7 @@
 #include "MEMORY.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "Writers.h"
 #include "symbols.h"
@@ -98,13 +99,30 @@ struct CKind {
   Type* type = nullptr;
 };
 
-// One STATIC level removed.
-Type* Unstatic(Type* t) {
-  if (t && !IsUndetermined(t) && t->ttype == STATIC && t->size > 0) return t->subtypes[0];
-  return t;
+bool IsClockVar(Var* c) { return c && !IsUndetermined(c); }
+
+// The position of w among the outputs of the call, and the called node's
+// output declared at that position (null when there is none).
+int CallOutput(Call* call, Wire* w, Var*& out) {
+  int j = 0;
+  while (j < call->outarity && call->outputs[j] != w) j++;
+  Iter ir;
+  out = nullptr;
+  int i = 0;
+  call->net->outputs->Begin(ir);
+  while (call->net->outputs->Next(ir, out) && i < j) i++;
+  return j;
 }
 
-bool IsClockVar(Var* c) { return c && !IsUndetermined(c); }
+// The variables of a list, in their order.
+std::vector<Var*> VarsOf(ItemList* l) {
+  std::vector<Var*> out;
+  Iter ir;
+  Var* v = nullptr;
+  l->Begin(ir);
+  while (l->Next(ir, v)) out.push_back(v);
+  return out;
+}
 
 class CGen {
  public:
@@ -146,6 +164,11 @@ class CGen {
   static const char* InitValue(const CKind& k);
 
   // ---- phases ----
+  // Calls f on the wire of every output, then (with inputs) of every
+  // input, then of every local and every assertion, the pseudo-variables
+  // after their list.
+  template <class F>
+  void EachRoot(bool inputs, const F& f);
   void Refuse(const char* where);
   void Numbering();
   void Plan();
@@ -168,6 +191,7 @@ class CGen {
   void AssertCheck(const std::string& exp, Var* clock);
   void CallCPrintAff(Call* call);
   void CurrentCPrintAff(Op* op);
+  void CPrintAssign(Var* clock, const CKind& k, const std::string& target, const std::string& e);
   void OpenSurTest(Wire* w, std::string& cond, int& count);
   void CPrintPreAff();
   void CPrintInitAff();
@@ -183,6 +207,8 @@ class CGen {
   void CPrintDecls();
   std::string CPrintCallDecl(const std::string& name, Type* t);
   void CPrintReaction();
+  static std::string IoRoutine(const char* prefix, const CKind& t);
+  void CPrintWrite(const char* test, Var* x, const char* table, int index);
   void CPrintLuxPgm();
   void CPrintMain();
   void CCodeHeader();
@@ -329,14 +355,8 @@ CKind CGen::Kind(Wire* w) {
     k = KindOf(c->type);
   } else if (Gate* g = FirstSource(w)) {
     if (g->IsCall()) {
-      Call* call = static_cast<Call*>(g);
-      int j = 0;
-      while (j < call->outarity && call->outputs[j] != w) j++;
-      Iter ir;
       Var* out = nullptr;
-      int i = 0;
-      call->net->outputs->Begin(ir);
-      while (call->net->outputs->Next(ir, out) && i < j) i++;
+      CallOutput(static_cast<Call*>(g), w, out);
       if (out) k = KindOf(out->type);
     } else {
       Op* op = static_cast<Op*>(g);
@@ -428,11 +448,7 @@ void CGen::Numbering() {
   auto push_sources = [&](Wire* w) {
     if (!w || w->Marked(n_)) return;
     w->SetMark(n_);
-    std::vector<Gate*> gs;
-    Iter ir;
-    Gate* g = nullptr;
-    w->SrcBegin(ir);
-    while (w->GateSrc(ir, g)) gs.push_back(g);
+    std::vector<Gate*> gs = w->Sources();
     for (size_t k = gs.size(); k-- > 0;) stack.push_back({gs[k], 0});
   };
   auto visit = [&](Wire* root) {
@@ -470,24 +486,31 @@ void CGen::Numbering() {
       }
     }
   };
-  auto roots = [&](ItemList* l) {
-    Iter ir;
-    Ident* v = nullptr;
-    l->Begin(ir);
-    while (l->Next(ir, v)) visit(v->generator);
-  };
-  roots(n_->outputs);
-  if (n_->pseudoout) visit(n_->pseudoout->generator);
-  roots(n_->inputs);
-  if (n_->pseudoin) visit(n_->pseudoin->generator);
-  roots(n_->locals);
-  roots(n_->asserts);
+  EachRoot(true, visit);
   // Calls whose results nothing reads still run.
   Iter ir;
   Call* call = nullptr;
   n_->calls->Begin(ir);
   while (n_->calls->Next(ir, call))
     for (int i = 0; i < call->outarity; i++) visit(call->outputs[i]);
+}
+
+template <class F>
+void CGen::EachRoot(bool inputs, const F& f) {
+  auto each = [&](ItemList* l) {
+    Iter ir;
+    Ident* v = nullptr;
+    l->Begin(ir);
+    while (l->Next(ir, v)) f(v->generator);
+  };
+  each(n_->outputs);
+  if (n_->pseudoout) f(n_->pseudoout->generator);
+  if (inputs) {
+    each(n_->inputs);
+    if (n_->pseudoin) f(n_->pseudoin->generator);
+  }
+  each(n_->locals);
+  each(n_->asserts);
 }
 
 // ---- Phase 2: planning -----------------------------------------------------
@@ -516,11 +539,7 @@ void CGen::Plan() {
       stack.pop_back();
       if (x->AffMarked(n_)) continue;
       x->SetAffMark(n_);
-      std::vector<Gate*> gs;
-      Iter ir;
-      Gate* g = nullptr;
-      x->SrcBegin(ir);
-      while (x->GateSrc(ir, g)) gs.push_back(g);
+      std::vector<Gate*> gs = x->Sources();
       if (!gs.empty() && gs[0]->IsOp() && !FirstVar(x) && !ConstOf(x) && Readers(x) > 1) {
         int y = static_cast<Op*>(gs[0])->ytype;
         if (y != YPre && y != YCurrent && y != YDeStruct) temps_.emplace(x, NetCounter++);
@@ -543,16 +562,7 @@ void CGen::Plan() {
         if (!next[k]->AffMarked(n_)) stack.push_back(next[k]);
     }
   };
-  auto roots = [&](ItemList* l) {
-    Iter ir;
-    Ident* v = nullptr;
-    l->Begin(ir);
-    while (l->Next(ir, v)) root(v->generator);
-  };
-  roots(n_->outputs);
-  if (n_->pseudoout) root(n_->pseudoout->generator);
-  roots(n_->locals);
-  roots(n_->asserts);
+  EachRoot(false, root);
   Iter ir;
   Call* call = nullptr;
   n_->calls->Begin(ir);
@@ -744,13 +754,8 @@ void CGen::CPrintDeStructEl(Op* op, Wire* w, std::string& s) {
       KorvalError(289, "Op::CPrintExp", "Unknown Operator");
     d = static_cast<Op*>(g);
   }
-  int j = 0;
-  while (j < call->outarity && call->outputs[j] != cur) j++;
-  Iter ir;
   Var* out = nullptr;
-  int i = 0;
-  call->net->outputs->Begin(ir);
-  while (call->net->outputs->Next(ir, out) && i < j) i++;
+  int j = CallOutput(call, cur, out);
   Type* t = out ? Unstatic(out->type) : nullptr;
   s += "V" + std::to_string(call->ocname[j]) + "_call";
   for (size_t k = path.size(); k-- > 0;) {
@@ -930,12 +935,16 @@ void CGen::CurrentCPrintAff(Op* op) {
   }
   std::string e;
   CPrintExp(a, e);
+  CPrintAssign(clock, Kind(op->outputs[0]), "V" + std::to_string(op->cname[0]) + "_current", e);
+}
+
+// The statement target = e under the clock's test (an external type is
+// copied by its Assign_ routine).
+void CGen::CPrintAssign(Var* clock, const CKind& k, const std::string& target, const std::string& e) {
   OpenClockTest(clock);
-  CKind k = Kind(op->outputs[0]);
-  std::string name = "V" + std::to_string(op->cname[0]) + "_current";
   std::string s = k.kind == EXT
-                      ? "Assign_" + std::string(CTypeName(k)) + "(" + e + ", &" + name + ");"
-                      : name + " = " + e + ";";
+                      ? "Assign_" + std::string(CTypeName(k)) + "(" + e + ", &" + target + ");"
+                      : target + " = " + e + ";";
   Aff(s.c_str());
   CloseClockTest(clock);
   Aff("\n");
@@ -1151,15 +1160,7 @@ void CGen::CPrintPreAff() {
   for (Op* p : mems_)
     if (p->ytype == YPre) CPrint(p->inputs[0]);
   auto assign = [&](Op* p, const std::string& target, const std::string& e) {
-    CKind k = Kind(p->outputs[0]);
-    Var* clock = IsClockVar(p->clock) ? p->clock : nullptr;
-    OpenClockTest(clock);
-    std::string s = k.kind == EXT
-                        ? "Assign_" + std::string(CTypeName(k)) + "(" + e + ", &" + target + ");"
-                        : target + " = " + e + ";";
-    Aff(s.c_str());
-    CloseClockTest(clock);
-    Aff("\n");
+    CPrintAssign(IsClockVar(p->clock) ? p->clock : nullptr, Kind(p->outputs[0]), target, e);
   };
   for (Op* p : mems_) {
     auto h = hoisted_.find(p);
@@ -1350,15 +1351,7 @@ void CGen::CPrintTraceTables() {
     EraseTab();
     Aff("\n};\n");
   };
-  auto all = [](ItemList* l) {
-    std::vector<Var*> out;
-    Iter ir;
-    Var* v = nullptr;
-    l->Begin(ir);
-    while (l->Next(ir, v)) out.push_back(v);
-    return out;
-  };
-  std::vector<Var*> ins = all(n_->inputs), outs = all(n_->outputs), locs = TracedLocals();
+  std::vector<Var*> ins = VarsOf(n_->inputs), outs = VarsOf(n_->outputs), locs = TracedLocals();
   kinds("INKINDS", ins);
   kinds("OUTKINDS", outs);
   Aff("static char* LOCALS[] =\n{\n   ");
@@ -1393,16 +1386,8 @@ void CGen::CPrintTraceAddresses() {
     EraseTab();
     Aff("\n};\n");
   };
-  auto all = [](ItemList* l) {
-    std::vector<Var*> out;
-    Iter ir;
-    Var* v = nullptr;
-    l->Begin(ir);
-    while (l->Next(ir, v)) out.push_back(v);
-    return out;
-  };
-  table("INADDR", all(n_->inputs));
-  table("OUTADDR", all(n_->outputs));
+  table("INADDR", VarsOf(n_->inputs));
+  table("OUTADDR", VarsOf(n_->outputs));
   table("LOCADDR", TracedLocals());
 }
 
@@ -1547,20 +1532,31 @@ void CGen::CPrintBody() {
   Var* v = nullptr;
   n_->inputs->Begin(ir);
   while (n_->inputs->Next(ir, v)) coded_.insert(v);
-  auto roots = [&](ItemList* l) {
-    Ident* id = nullptr;
-    Iter it;
-    l->Begin(it);
-    while (l->Next(it, id)) CPrint(id->generator);
-  };
-  roots(n_->outputs);
-  if (n_->pseudoout) CPrint(n_->pseudoout->generator);
-  roots(n_->locals);
-  roots(n_->asserts);
+  EachRoot(false, [&](Wire* w) { CPrint(w); });
   Call* call = nullptr;
   n_->calls->Begin(ir);
   while (n_->calls->Next(ir, call)) CPrintCall(call);
   CPrintPreAff();
+}
+
+// The name of the simulator's routine that reads or writes (prefix
+// "Read_" or "Write_") a value of the kind.
+std::string CGen::IoRoutine(const char* prefix, const CKind& t) {
+  const char* base = t.kind == BOOL ? "bool" : t.kind == INT ? "int" : t.kind == REAL ? "real" : CTypeName(t);
+  return std::string(prefix) + base;
+}
+
+// The write of x's value, position index of the table, under the test
+// text (which opens a brace).
+void CGen::CPrintWrite(const char* test, Var* x, const char* table, int index) {
+  Aff(test);
+  SetTab();
+  AffPrintf("PreWrite(%s[%d],outfile);\n", table, index);
+  std::string s = IoRoutine("Write_", KindOf(x->type)) + "(outfile, " + Expr(x) + ");";
+  Aff(s.c_str());
+  Aff("\nPostWrite(outfile);");
+  EraseTab();
+  Aff("\n};");
 }
 
 void CGen::CPrintReaction() {
@@ -1575,11 +1571,7 @@ void CGen::CPrintReaction() {
     Aff("if (*valid) then\n{\n  ");
     SetTab();
     AffPrintf("PreRead(INPUTS[%d],infile,outfile);\n", k++);
-    std::string r = t.kind == BOOL   ? "Read_bool"
-                    : t.kind == INT  ? "Read_int"
-                    : t.kind == REAL ? "Read_real"
-                                     : "Read_" + std::string(CTypeName(t));
-    std::string s = "*valid = " + r + "(infile, &" + Expr(v) + ");";
+    std::string s = "*valid = " + IoRoutine("Read_", t) + "(infile, &" + Expr(v) + ");";
     Aff(s.c_str());
     Aff("\nPostRead(infile,outfile);");
     EraseTab();
@@ -1593,20 +1585,8 @@ void CGen::CPrintReaction() {
   CPrintBody();
   Aff("MiddleOfCycle(valid);\n");
   auto write = [&](Var* x, const char* table, int index, bool novalue) {
-    CKind t = KindOf(x->type);
     OpenClockTest(x->clock);
-    Aff("if (*valid) then\n{\n  ");
-    SetTab();
-    AffPrintf("PreWrite(%s[%d],outfile);\n", table, index);
-    std::string w = t.kind == BOOL   ? "Write_bool"
-                    : t.kind == INT  ? "Write_int"
-                    : t.kind == REAL ? "Write_real"
-                                     : "Write_" + std::string(CTypeName(t));
-    std::string s = w + "(outfile, " + Expr(x) + ");";
-    Aff(s.c_str());
-    Aff("\nPostWrite(outfile);");
-    EraseTab();
-    Aff("\n};");
+    CPrintWrite("if (*valid) then\n{\n  ", x, table, index);
     CloseClockTest(x->clock);
     if (novalue && IsClockVar(x->clock))
       AffPrintf("\nelse\n   NoValue(%d);\n", index);
@@ -1623,19 +1603,8 @@ void CGen::CPrintReaction() {
       SetTab();
     }
     OpenClockTest(v->clock);
-    Aff("if (*valid andt (chrono orel (plus andt (infile != stdin)))) then\n{\n  ");
-    SetTab();
-    AffPrintf("PreWrite(INPUTS[%d],outfile);\n", k++);
-    CKind t = KindOf(v->type);
-    std::string w = t.kind == BOOL   ? "Write_bool"
-                    : t.kind == INT  ? "Write_int"
-                    : t.kind == REAL ? "Write_real"
-                                     : "Write_" + std::string(CTypeName(t));
-    std::string s = w + "(outfile, " + Expr(v) + ");";
-    Aff(s.c_str());
-    Aff("\nPostWrite(outfile);");
-    EraseTab();
-    Aff("\n};");
+    CPrintWrite("if (*valid andt (chrono orel (plus andt (infile != stdin)))) then\n{\n  ", v, "INPUTS",
+                k++);
     CloseClockTest(v->clock);
     if (IsClockVar(v->clock)) {
       EraseTab();
@@ -1652,19 +1621,7 @@ void CGen::CPrintReaction() {
       OpenClockTest(v->clock);
       Aff("{\n  ");
       SetTab();
-      Aff("if (*valid) then\n{\n  ");
-      SetTab();
-      AffPrintf("PreWrite(OUTPUTS[%d],outfile);\n", k);
-      CKind t = KindOf(v->type);
-      std::string w = t.kind == BOOL   ? "Write_bool"
-                      : t.kind == INT  ? "Write_int"
-                      : t.kind == REAL ? "Write_real"
-                                       : "Write_" + std::string(CTypeName(t));
-      std::string s = w + "(outfile, " + Expr(v) + ");";
-      Aff(s.c_str());
-      Aff("\nPostWrite(outfile);");
-      EraseTab();
-      Aff("\n};");
+      CPrintWrite("if (*valid) then\n{\n  ", v, "OUTPUTS", k);
       EraseTab();
       Aff("\n}");
       CloseClockTest(v->clock);

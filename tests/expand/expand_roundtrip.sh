@@ -1,42 +1,45 @@
 #!/usr/bin/env bash
-# The expanded text of every test and example program reads back and
-# expands to the same text.
+# The expanded text of every test and example program reads back.
 #
-#   expand_roundtrip.sh KORVAL SOURCE_DIR
+#   expand_roundtrip.sh KORVAL SOURCE_DIR scalar|structured
 #
-# Programs with arrays, structures, `with` or static parameters are left
-# out (their flattening is not part of this check), and so are programs
-# that the expansion refuses (the error cases of the golden tests). The
-# main node is the word after %s on a golden case's RUN line, or the
-# first word of an example's "-- NAME:" line. The runs use -A, which
-# names the inlined locals by the path of calls they came from, so that
-# names stay the same when the text is read again; the banner line is
-# dropped before the text is read back. Where a value has several names,
-# the text read again may use another of them (see below).
+# scalar: the programs without arrays, structures, `with` or static
+# parameters expand with -e -l -A, and the expanded text expands to the
+# same text. The runs use -A, which names the inlined locals by the path
+# of calls they came from, so that names stay the same when the text is
+# read again. Where a value has several names, the text read again may use
+# another of them (see below).
+#
+# structured: the programs with arrays or structures expand with -e and
+# with -e -k, and the expanded text is accepted again; with -k, texts in
+# the printed forms that are not meant to read back (slices written
+# "a[(1 .. 2 step 1)]", structured placements "at [(..)]", arrays of
+# unknown size) are left out.
+#
+# Programs that the expansion refuses (the error cases of the golden tests)
+# are left out. The main node is the word after %s on a golden case's RUN
+# line, or the first word of an example's "-- NAME:" line; the banner line
+# is dropped before the text is read back.
 set -u
 korval=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
+mode=$3
+case "$mode" in scalar | structured) ;; *) echo "unknown selection: $mode"; exit 2 ;; esac
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail=0
 checked=0
-while IFS= read -r f; do
-  first=$(head -n 1 "$f")
-  case "$first" in
-    "-- RUN: korval %s "*) main=$(echo "$first" | awk '{print $5}') ;;
-    *) main=$(echo "$first" | sed -n 's/^-- *\([A-Za-z_][A-Za-z0-9_]*\):.*/\1/p') ;;
-  esac
-  [ -n "$main" ] || continue
-  case "$main" in -*) continue ;; esac
-  # Structured values, static conditionals and static parameters.
-  if grep -v '^ *--' "$f" | grep -Eq '\^|\[|\{|<<|\bwith\b|\bconst\b|\binclude\b'; then continue; fi
+
+# scalar: expanding the expanded text gives the same text.
+check_scalar() {
+  local f=$1 main=$2
   ( cd "$(dirname "$f")" && "$korval" "$(basename "$f")" "$main" -e -l -A ) \
-    >"$scratch/g1.out" 2>/dev/null </dev/null || continue
+    >"$scratch/g1.out" 2>/dev/null </dev/null || return 0
   tail -n +2 "$scratch/g1.out" >"$scratch/g1.lus"
   if ! ( cd "$scratch" && "$korval" g1.lus "$main" -e -l -A ) >"$scratch/g2.out" 2>"$scratch/g2.err"; then
     echo "--- $f: the expanded text is refused:"; cat "$scratch/g2.err"; cat "$scratch/g1.lus"
     fail=1
-    continue
+    return 0
   fi
   if ! cmp -s "$scratch/g1.out" "$scratch/g2.out"; then
     # Two differences come from reading the text again, not from the
@@ -59,6 +62,42 @@ while IFS= read -r f; do
     fi
   fi
   checked=$((checked + 1))
+}
+
+# structured: the text of -e and of -e -k is accepted again.
+check_structured() {
+  local f=$1 main=$2 opts
+  for opts in "-e" "-e -k"; do
+    # shellcheck disable=SC2086
+    ( cd "$(dirname "$f")" && "$korval" "$(basename "$f")" "$main" $opts -l ) \
+      >"$scratch/g1.out" 2>/dev/null </dev/null || continue
+    tail -n +2 "$scratch/g1.out" >"$scratch/g1.lus"
+    if [ "$opts" = "-e -k" ] && grep -Eq ' \.\. | at \[|: *\^|: *[;)]' "$scratch/g1.lus"; then continue; fi
+    if ! ( cd "$scratch" && "$korval" g1.lus "$main" -l ) >/dev/null 2>"$scratch/g2.err"; then
+      echo "--- $f ($opts): the expanded text is refused:"; cat "$scratch/g2.err"; cat "$scratch/g1.lus"
+      fail=1
+    fi
+    checked=$((checked + 1))
+  done
+}
+
+while IFS= read -r f; do
+  first=$(head -n 1 "$f")
+  case "$first" in
+    "-- RUN: korval %s "*) main=$(echo "$first" | awk '{print $5}') ;;
+    *) main=$(echo "$first" | sed -n 's/^-- *\([A-Za-z_][A-Za-z0-9_]*\):.*/\1/p') ;;
+  esac
+  [ -n "$main" ] || continue
+  case "$main" in -*) continue ;; esac
+  body=$(grep -v '^ *--' "$f")
+  if [ "$mode" = scalar ]; then
+    # Structured values, static conditionals and static parameters.
+    grep -Eq '\^|\[|\{|<<|\bwith\b|\bconst\b|\binclude\b' <<<"$body" && continue
+    check_scalar "$f" "$main"
+  else
+    grep -Eq '\^|\[' <<<"$body" || continue
+    check_structured "$f" "$main"
+  fi
 done < <(find "$src/tests/golden" "$src/examples" -name '*.lus' | sort)
 echo "$checked programs expanded and read back"
 [ "$checked" -gt 0 ] || fail=1
