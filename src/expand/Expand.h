@@ -9,6 +9,11 @@ void EvalStaticExprInit();
 // -u: removes the logic that no output of the main node uses.
 void OptimizeLogicInit();
 
+// Placements: whether the relative placements from the position wire pos
+// lead to the position wire target (target's own placement included).
+class Wire;
+bool PlacedRelativeTo(Wire* pos, Wire* target);
+
 // 1 while a net is copied in two halves (instances for static
 // parameters): a wire named by a variable of STATIC type is not copied,
 // the copy of that variable's wire stands for it.

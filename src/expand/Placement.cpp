@@ -2,9 +2,24 @@
 // value as a placed variable, without a placement of its own, is placed
 // where that variable is (a relative placement at offset 0, 0), so that
 // aliases share a placement.
+#include <unordered_set>
+
 #include "AbstractTree_Type.h"
+#include "Expand.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
+
+bool PlacedRelativeTo(Wire* pos, Wire* target) {
+  std::unordered_set<Wire*> seen;
+  for (Wire* w = pos; w && seen.insert(w).second;) {
+    if (w == target) return true;
+    eList* e = w->srcs->first;
+    Gate* g = e ? static_cast<Gate*>(e->pval) : nullptr;
+    if (!g || !g->IsOp() || static_cast<Op*>(g)->ytype != YRelCoord || g->inarity < 1) return false;
+    w = g->inputs[0];
+  }
+  return false;
+}
 
 void Var::Prl0ExtendPlacement() {
   Wire* w = generator;
@@ -17,7 +32,9 @@ void Var::Prl0ExtendPlacement() {
     Var* v = static_cast<Var*>(it);
     if (v->position && !v->position->srcs->Empty()) placed = v;
   }
-  if (!placed) return;
+  // A variable placed relative to this one gives it nothing: the two
+  // positions would be defined by each other.
+  if (!placed || PlacedRelativeTo(placed->position, position)) return;
   Net* n = fnet;
   Wire* zero = n->GetIConst(0)->generator;
   Wire** in = NewWireArray(3);

@@ -7,6 +7,7 @@
 
 #include "AbstractTree_Type.h"
 #include "Net_ExtVar.h"
+#include "Netlist.h"
 #include "Options.h"
 #include "Tool_ExtVar.h"
 #include "Writers.h"
@@ -24,14 +25,6 @@ struct BlifSection {
 
 bool IsValueVar(const Var* v, const Wire* w) {
   return v->generator == w && v->mode != TEMPO && v != v->fnet->pseudoin && v != v->fnet->pseudoout;
-}
-
-// The first constant naming w.
-Cte* FirstConst(Wire* w) {
-  Iter ir;
-  Cte* c = nullptr;
-  w->IdfBegin(ir);
-  return w->CteIdf(ir, c) ? c : nullptr;
 }
 
 // The variable whose name the wire takes: its input, else its first

@@ -7,6 +7,7 @@
 
 #include "AbstractTree_Type.h"
 #include "Net_ExtVar.h"
+#include "Netlist.h"
 #include "Options.h"
 #include "PrintNet_ExtVar.h"
 #include "Tool_ExtVar.h"
@@ -16,17 +17,6 @@
 extern Var* globalreset;
 
 namespace {
-
-int BaseKind(Type* t) {
-  for (int guard = 0; t && !IsUndetermined(t) && guard < 64; guard++) {
-    if ((t->ttype == STATIC || t->ttype == PTR) && t->size > 0 && t->subtypes) {
-      t = t->subtypes[0];
-      continue;
-    }
-    return t->ttype;
-  }
-  return -1;
-}
 
 void CteModelPrint(Cte* c) {
   switch (BaseKind(c->type)) {
@@ -40,23 +30,6 @@ void CteModelPrint(Cte* c) {
 
 void WireModelPrint(Wire* w);
 
-// The identifier an equation of w is written for: its constant or input,
-// else its first name that is not an assertion.
-Item* Defining(Wire* w) {
-  Iter ir;
-  Item* it = nullptr;
-  Item* first = nullptr;
-  w->IdfBegin(ir);
-  while (w->NextIdf(ir, it)) {
-    if (it->itype == CTE || it->IsInput()) return it;
-    if (!first && it->itype != ASSERT && it->itype != TYPE &&
-        !(it->itype == VAR && static_cast<Var*>(it)->generator != w))
-      first = it;
-  }
-  return first;
-}
-
-
 void OpModelPrint(Op* op) {
   Wire** in = op->inputs;
   auto arg = [&](int i) { WireModelPrint(op->inarity > i ? in[i] : nullptr); };
@@ -69,13 +42,6 @@ void OpModelPrint(Op* op) {
     case YAnd: Aff("and ["); arg(0); Aff(", "); arg(1); Aff("]"); return;
   }
   KorvalError(16, "OP::ModelPrint", "Unknown Operator");
-}
-
-bool HasVar(Wire* w) {
-  Iter ir;
-  Var* v = nullptr;
-  w->IdfBegin(ir);
-  return w->VarIdf(ir, v) != 0;
 }
 
 Call* DrivingCall(Wire* w) {
@@ -127,7 +93,7 @@ void WireModelPrint(Wire* w) {
   if (!forget) {
     // The wire's constant or input names it first (as on the left of its
     // equations), else its first variable.
-    Item* d = Defining(w);
+    Item* d = DefiningIdent(w);
     if (d && d->itype == CTE) {
       CteModelPrint(static_cast<Cte*>(d));
       return;
@@ -168,7 +134,7 @@ void VarModelPrintEq(Net* n, Var* v, int& nl) {
     if (nl) Aff("\n");
     nl = 1;
   };
-  Item* d = Defining(w);
+  Item* d = DefiningIdent(w);
   if (d != v) {
     if (!d) return;
     line();

@@ -1,0 +1,59 @@
+// Look-ups shared by the netlist writers (Model, Perle): the scalar kind of
+// a type and the identifier a wire's equation is written for.
+#ifndef KORVAL_NETLIST_H
+#define KORVAL_NETLIST_H
+
+#include "Net_Class.h"
+
+// The scalar kind of a type (through synonyms and static levels), or -1
+// when it is not known.
+inline int BaseKind(Type* t) {
+  for (int guard = 0; t && !IsUndetermined(t) && guard < 64; guard++) {
+    if ((t->ttype == STATIC || t->ttype == PTR) && t->size > 0 && t->subtypes) {
+      t = t->subtypes[0];
+      continue;
+    }
+    return t->ttype;
+  }
+  return -1;
+}
+
+// The first constant naming w.
+inline Cte* FirstConst(Wire* w) {
+  Iter ir;
+  Cte* c = nullptr;
+  w->IdfBegin(ir);
+  return w->CteIdf(ir, c) ? c : nullptr;
+}
+
+// Whether a variable names w (w is its value wire).
+inline bool HasVar(Wire* w) {
+  Iter ir;
+  Var* v = nullptr;
+  w->IdfBegin(ir);
+  while (w->VarIdf(ir, v))
+    if (v->generator == w) return true;
+  return false;
+}
+
+// The identifier a wire's equation is written for: its constant or input,
+// else its first name that is neither an assertion nor a type. The net's
+// pseudo variables, which only stand for missing operands, never count.
+inline Item* DefiningIdent(Wire* w) {
+  Iter ir;
+  Item* it = nullptr;
+  Item* first = nullptr;
+  Net* n = w->fnet;
+  w->IdfBegin(ir);
+  while (w->NextIdf(ir, it)) {
+    if (it->itype == VAR) {
+      Var* v = static_cast<Var*>(it);
+      if (v->generator != w || (n && (v == n->pseudoin || v == n->pseudoout))) continue;
+    }
+    if (it->itype == CTE || it->IsInput()) return it;
+    if (!first && it->itype != ASSERT && it->itype != TYPE) first = it;
+  }
+  return first;
+}
+
+#endif
