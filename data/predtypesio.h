@@ -68,7 +68,12 @@ void Write_int(FILE* out, int x)
 
 void Write_real(FILE* out, double x)
 {
-   fprintf(out, "%.17g", x);
+   /* Not a number is written without the sign bit that printf shows and
+      compilers set differently: one program, one trace. */
+   if (x != x)
+      fputs("nan", out);
+   else
+      fprintf(out, "%.17g", x);
 }
 
 #endif

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the BLIF netlists korval writes with real synthesis tools.
 
-    blif_check.py KORVAL TESTS_DIR [--programs | --traces | --model | --random [N]]
+    blif_check.py KORVAL TESTS_DIR [--programs | --traces | --model | --random [N] | --csim [N]]
 
 1. Validity: every program of tests/golden/blif (the runs that succeed)
    and of tests/blif/traces is written under -h and under -p; each file
@@ -23,6 +23,12 @@
 4. Random programs: a generator of boolean programs with a fixed seed,
    with their expected traces computed here from the language's meaning,
    checked as in 1 and 2.
+5. Against the C simulator: every test and example program that korval
+   checks and encodes (-e -v; boolean inputs, outputs and locals), and N
+   random programs (30 by default), are simulated by yosys under -h and
+   under -p on the same random inputs as their C simulator (-e -v -s,
+   compiled by gcc): the
+   outputs agree cycle by cycle wherever the C simulator writes a value.
 """
 import os
 import random
@@ -30,6 +36,10 @@ import re
 import subprocess
 import sys
 import tempfile
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "c"))
+from all_programs import c_interface  # noqa: E402
 
 KORVAL = None
 EXPAND = []  # ["-e"] when the expansion is available
@@ -406,6 +416,118 @@ def random_programs(tmp, count):
         check_trace(lus, tmp, cycles, g.run(cycles), "random%d" % n)
 
 
+# ---- Against the C simulator ---------------------------------------------------------
+
+def c_simulate(lus, node, tmp, cycles_n, seed):
+    """Compiles the C simulator of lus and runs it on random booleans.
+    Returns (input names, per-cycle input values, output names, per-cycle
+    outputs) or a message when the program is not boolean."""
+    sim = os.path.join(tmp, "sim.c")
+    p = subprocess.run([KORVAL, lus, node, "-e", "-v", "-s", "-o", sim], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       text=True, cwd=os.path.dirname(lus) or ".")
+    if p.returncode != 0:
+        return "korval -e -s: " + p.stderr.strip()[-300:]
+    c_text = open(sim).read()
+    reads, outputs = c_interface(c_text)
+    # The encoding expects a boolean program (it writes any constant but 0
+    # as true): every input, output and local must be boolean (kind 0).
+    for table in ("INKINDS", "OUTKINDS", "LOCKINDS"):
+        m = re.search(r"static int %s\[\d*\] =\s*\{(.*?)\}" % table, c_text, re.S)
+        if m and set(re.findall(r"-?\d+", m.group(1))) - {"0"}:
+            return "not a boolean program"
+    exe = os.path.join(tmp, "sim")
+    p = subprocess.run(["gcc", "-std=c99", "-w", sim, "-o", exe, "-lm"], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, text=True)
+    if p.returncode != 0:
+        return "gcc: " + p.stdout[-300:]
+    rnd = random.Random(seed)
+    names = [n for n, _, _ in reads]
+    cycles, words = [], []
+    for _ in range(cycles_n):
+        row = {n: rnd.randint(0, 1) for n in names}
+        cycles.append([str(row[n]) for n in names])
+        words.append(" ".join(str(row[n]) for n, _, cl in reads if all(row.get(c, 0) for c in cl)))
+    if not reads:
+        # Without inputs the simulator runs until stopped: its first lines.
+        q = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        lines = [q.stdout.readline().split() for _ in range(cycles_n)]
+        q.kill()
+        q.wait()
+        return names, cycles, outputs, lines
+    p = subprocess.run([exe], input="\n".join(words) + "\n", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       text=True, timeout=60)
+    if p.returncode != 0:
+        fail("%s: the C simulator ends with status %d: %s" % (lus, p.returncode, p.stderr[-300:]))
+        return "C simulator failed"
+    return names, cycles, outputs, [ln.split() for ln in p.stdout.strip("\n").split("\n")]
+
+
+def csim_compare(lus, node, tmp, label, cycles_n=12):
+    """The netlists (-h, -p) of lus simulated by yosys on the inputs the C
+    simulator of lus was given: the same outputs, cycle by cycle, wherever
+    the C simulator writes a value. Returns 0 when the program is not
+    boolean, korval refuses it (-v: a combinational loop) or it has no
+    output, else 1."""
+    outs = {}
+    for mode in ("-h", "-p"):
+        out = os.path.join(tmp, os.path.basename(lus) + mode + ".c.blif")
+        p = subprocess.run([KORVAL, lus, node, "-e", "-v", mode, "-b", "-o", out], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, cwd=os.path.dirname(lus) or ".")
+        if p.returncode != 0:
+            return 0
+        outs[mode] = out
+    got = c_simulate(lus, node, tmp, cycles_n, zlib.crc32(label.encode()))
+    if isinstance(got, str):
+        return 0
+    ins, cycles, outputs, expected = got
+    if not outputs:
+        return 0  # (nothing to compare)
+    if len(expected) != len(cycles):
+        fail("%s: the C simulator writes %d lines for %d cycles" % (label, len(expected), len(cycles)))
+        return 1
+    for mode, out in outs.items():
+        f2, name = validate(out)
+        res, msg = simulate(f2, name, ins, outputs, cycles, mode == "-h")
+        if res is None:
+            fail("%s %s: yosys sat failed: %s" % (label, mode, msg))
+            continue
+        for k, (g, e) in enumerate(zip(res, expected), 1):
+            for o, gv, ev in zip(outputs, g, e):
+                if ev != "-" and gv != ev:
+                    fail("%s %s: cycle %d output %s: yosys %s, C simulator %s" % (label, mode, k, o, gv, ev))
+    return 1
+
+
+def csim_programs(tmp, root, count):
+    """Every test and example program korval encodes, and count random
+    programs, against the C simulator."""
+    done = skipped = 0
+    progs = []
+    for top in ("examples", "tests"):
+        for dirpath, _, files in os.walk(os.path.join(root, top)):
+            progs += [os.path.join(dirpath, f) for f in files if f.endswith(".lus")]
+    for lus in sorted(progs):
+        first = open(lus, errors="replace").readline()
+        m = re.match(r"-- RUN: korval %s ([A-Za-z_]\w*)", first)
+        node = m.group(1) if m else os.path.basename(lus)[:-4] if "/examples/" in lus else "main"
+        with tempfile.TemporaryDirectory() as t:
+            n = csim_compare(lus, node, t, os.path.relpath(lus, root))
+        done += n
+        skipped += 1 - n
+    print("%d test and example programs encoded and compared with the C simulator "
+          "(%d not boolean, refused or without outputs)" % (done, skipped))
+    rnd = random.Random(20261215)
+    for n in range(count):
+        g = Gen(rnd, True)
+        g.build()
+        lus = os.path.join(tmp, "crandom%d.lus" % n)
+        with open(lus, "w") as f:
+            f.write(g.program())
+        if not csim_compare(lus, "main", tmp, "random%d" % n):
+            fail("random%d: not encoded or not simulated" % n)
+    print("%d random programs compared with the C simulator" % count)
+
+
 def main():
     global KORVAL, EXPAND
     KORVAL, tests = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
@@ -454,6 +576,8 @@ def main():
                     f.write(g.program())
                 progs.append(lus)
             model_programs(tmp, progs)
+        if what in ("--all", "--csim") and EXPAND:
+            csim_programs(tmp, os.path.dirname(tests), int(sys.argv[4]) if len(sys.argv) > 4 else 30)
         if what in ("--all", "--random"):
             random_programs(tmp, int(sys.argv[4]) if len(sys.argv) > 4 else 30)
     if failures:

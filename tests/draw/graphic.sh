@@ -2,7 +2,9 @@
 # Reading drawings back (-g):
 #  1. round trip: each program of roundtrip/ is drawn (-d -K, and -e -d -K
 #     when expansion is available), read back (-g); korval accepts the text
-#     read back, and its equations (-l) are those of the original (-l, -e -l);
+#     read back, its equations (-l) are those of the original (-l, -e -l),
+#     and its C simulator (-e -s) writes the same outputs as the original's
+#     on the same random inputs (tests/c/csim_compare.py);
 #  2. the hand-made drawing of y = a and b reads back as a program korval
 #     accepts;
 #  3. robustness: -g on the drawing of every test program, on truncated
@@ -23,6 +25,7 @@ fail=0
 equations() { sed -n '/^let$/,/^tel$/p' "$1"; }
 
 # 1. Round trip.
+simulated=0
 for lus in "$src"/tests/draw/roundtrip/*.lus; do
   name=$(basename "$lus" .lus)
   if ! "$korval" "$lus" main -d -K -o "$work/$name.ps" >/dev/null 2>"$work/err" \
@@ -36,6 +39,12 @@ for lus in "$src"/tests/draw/roundtrip/*.lus; do
             <(equations "$work/back.l" | sed -E 's/V[0-9]+_//g') >"$work/diff"; then
     echo "FAIL: round trip of $name changes the equations"; cat "$work/diff"; fail=1
   fi
+  # The program read back computes what the original computes.
+  if ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.back.lus" main \
+       >"$work/cmp" 2>&1; then
+    echo "FAIL: round trip of $name: the C simulators differ"; cat "$work/cmp"; fail=1
+  fi
+  simulated=$((simulated + 1))
 done
 
 # 1b. The same after expansion (when available): inlined locals keep their
@@ -56,7 +65,13 @@ for lus in "$src"/tests/draw/roundtrip/*.lus; do
             >"$work/diff"; then
     echo "FAIL: expanded round trip of $name changes the equations"; cat "$work/diff"; fail=1
   fi
+  if ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.eback.lus" main \
+       >"$work/cmp" 2>&1; then
+    echo "FAIL: expanded round trip of $name: the C simulators differ"; cat "$work/cmp"; fail=1
+  fi
+  simulated=$((simulated + 1))
 done
+echo "$simulated round trips simulated in C alike"
 
 # 2. The hand-made drawing.
 "$korval" -g "$src/tests/golden/graphic/and.ps" | tail -n +2 >"$work/fixture.lus"
