@@ -99,7 +99,9 @@ def tool_check(path, f2, top):
     p = subprocess.run(["berkeley-abc", "-c", "read_blif %s; print_stats" % f2],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     out = p.stdout
-    if p.returncode != 0 or re.search(r"arning|rror|Skipping|undefined|not driven", out) or "i/o =" not in out:
+    # abc echoes its command line, whose file name may itself contain "warning".
+    said = "\n".join(ln for ln in out.split("\n") if not ln.startswith("ABC command line"))
+    if p.returncode != 0 or re.search(r"arning|rror|Skipping|undefined|not driven", said) or "i/o =" not in out:
         fail("%s: berkeley-abc: %s" % (path, out.strip()[-400:]))
 
 
