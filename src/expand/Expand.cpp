@@ -67,11 +67,59 @@ void Net::TopBottomExpansion1() {
       });
 }
 
+// A variable whose array size waits for an external constant holds the
+// unknown type from construction, itself or as a component: that size has
+// no value to expand with. Types may share components, so each is looked
+// at once.
+static void CheckSizesKnown(Net* n) {
+  std::unordered_map<Type*, bool> known;
+  std::vector<Type*> stack;
+  auto isknown = [&](Type* top) {
+    if (IsUndetermined(top)) return false;
+    if (!top) return true;
+    bool ok = true;
+    stack.assign(1, top);
+    std::vector<Type*> seen;
+    while (!stack.empty() && ok) {
+      Type* t = stack.back();
+      stack.pop_back();
+      auto f = known.find(t);
+      if (f != known.end()) {
+        ok = f->second;
+        continue;
+      }
+      seen.push_back(t);
+      for (int i = 0; i < t->size && t->subtypes; i++) {
+        Type* c = t->subtypes[i];
+        if (IsUndetermined(c)) ok = false;
+        else if (c) stack.push_back(c);
+      }
+    }
+    // When the walk found no unknown part, every type met lies inside a
+    // known one; otherwise only the type asked about is known to fail.
+    if (ok)
+      for (Type* t : seen) known[t] = true;
+    else
+      known[top] = false;
+    return ok;
+  };
+  for (ItemList* l : {n->inputs, n->outputs, n->locals})
+    for (Item* it : Snapshot<Item>(l)) {
+      Ident* id = static_cast<Ident*>(it);
+      if (!isknown(id->type))
+        KorvalError(899, "Net::TopBottomExpansion2",
+                    StrPrintf("Array size not static : type of %s in node %s", GetString(id->symbol),
+                              GetString(n->symbol))
+                        .c_str());
+    }
+}
+
 // Walk 2: checks (-v), element-wise operations, constant folding.
 void Net::TopBottomExpansion2() {
   WalkDown(
       this,
       [](Net* n) {
+        if (n->ntype == NODE) CheckSizesKnown(n);
         if (verif == 1 && n->ntype == NODE) {
           n->TypeCheckingInit();
           n->DefinedOnce();

@@ -9,9 +9,7 @@
 # from, so that names stay the same when the text is read again.
 #
 # structured: the programs with arrays or structures expand with -e and
-# with -e -k, and the expanded text is accepted again; with -k, texts that
-# declare an array whose element type is not known (written ": ^2") are
-# left out.
+# with -e -k, and the expanded text is accepted again.
 #
 # Programs that the expansion refuses (the error cases of the golden tests)
 # are left out. The main node is the word after %s on a golden case's RUN
@@ -54,7 +52,6 @@ check_structured() {
     ( cd "$(dirname "$f")" && "$korval" "$(basename "$f")" "$main" $opts -l ) \
       >"$scratch/g1.out" 2>/dev/null </dev/null || continue
     tail -n +2 "$scratch/g1.out" >"$scratch/g1.lus"
-    if [ "$opts" = "-e -k" ] && grep -Eq ': *\^|: *[;)]' "$scratch/g1.lus"; then continue; fi
     if ! ( cd "$scratch" && "$korval" g1.lus "$main" -l ) >/dev/null 2>"$scratch/g2.err"; then
       echo "--- $f ($opts): the expanded text is refused:"; cat "$scratch/g2.err"; cat "$scratch/g1.lus"
       fail=1
