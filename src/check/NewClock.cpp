@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Walk.h"
 #include "EqName.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
@@ -374,31 +375,13 @@ void Net::ClockInit() {
 
 // ---- Rewriting clocks -------------------------------------------------------------
 
-// Visits the cones of the roots once (marks of net n), wires before their
-// drivers' operands; f is applied to every wire and every source gate.
-template <class OnWire, class OnGate>
-static void WalkCones(Net* n, std::vector<Wire*>& todo, OnWire onwire, OnGate ongate) {
-  while (!todo.empty()) {
-    Wire* w = todo.back();
-    todo.pop_back();
-    if (!w || w->Marked(n)) continue;
-    w->SetMark(n);
-    onwire(w);
-    for (eList* e = w->srcs->first; e; e = e->next) {
-      Gate* g = static_cast<Gate*>(e->pval);
-      ongate(g);
-      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
-    }
-  }
-}
-
 static void PushWires(std::vector<Wire*>& todo, ItemList* l) {
   for (eList* e = l ? l->first : nullptr; e; e = e->next) todo.push_back(static_cast<Ident*>(e->pval)->generator);
 }
 
-static void ChangeCones(Net* n, std::vector<Wire*>& todo, Var* old, Var* nw) {
-  WalkCones(
-      n, todo,
+static void ChangeCones(Net* n, const std::vector<Wire*>& roots, Var* old, Var* nw) {
+  ForEachInCone(
+      n, roots, false,
       [old, nw](Wire* w) {
         if (w->clock == old) w->clock = nw;
         for (eList* e = w->idfs->first; e; e = e->next) {
@@ -431,14 +414,12 @@ void Net::ChangeClock(Var* old, Var* nw) {
   PushWires(todo, locals);
   PushWires(todo, inputs);
   if (pseudoin) todo.push_back(pseudoin->generator);
-  // The roots are treated in the order above.
-  std::reverse(todo.begin(), todo.end());
   ChangeCones(this, todo, old, nw);
 }
 
-static void ResetCones(Net* n, std::vector<Wire*>& todo, Var* nw) {
-  WalkCones(
-      n, todo,
+static void ResetCones(Net* n, const std::vector<Wire*>& roots, Var* nw) {
+  ForEachInCone(
+      n, roots, false,
       [nw](Wire* w) {
         w->clock = nw;
         for (eList* e = w->idfs->first; e; e = e->next) {

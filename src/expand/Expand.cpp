@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Walk.h"
 #include "EqName.h"
 #include "Expand.h"
 #include "Net_Class.h"
@@ -137,41 +138,31 @@ void Net::TopBottomExpansion2() {
 // on more than one element, every index within its array).
 static void CheckKeptSelections(Net* n) {
   n->NewMark();
-  std::vector<Wire*> todo;
-  auto roots = [&](ItemList* l, bool position) {
+  std::vector<Wire*> roots;
+  auto add = [&](ItemList* l, bool position) {
     Iter ir;
     Ident* v = nullptr;
     Begin(l, ir);
     while (Next(l, ir, v)) {
-      todo.push_back(v->generator);
-      if (position && v->IsVar()) todo.push_back(static_cast<Var*>(v)->position);
+      roots.push_back(v->generator);
+      if (position && v->IsVar()) roots.push_back(static_cast<Var*>(v)->position);
     }
   };
-  roots(n->outputs, true);
-  roots(n->locals, true);
-  roots(n->inputs, true);
-  roots(n->asserts, false);
-  if (n->pseudoout) todo.push_back(n->pseudoout->generator);
-  while (!todo.empty()) {
-    Wire* w = todo.back();
-    todo.pop_back();
-    if (!w || w->Marked(n)) continue;
-    w->SetMark(n);
-    for (eList* e = w->srcs->first; e; e = e->next) {
-      Gate* g = static_cast<Gate*>(e->pval);
-      if (g->Marked(n)) continue;
-      g->SetMark(n);
-      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
-      if (!g->IsOp()) continue;
-      Op* op = static_cast<Op*>(g);
-      if (op->ytype != YSelect && op->ytype != YDeSelect) continue;
-      Wire* eq = op->outputs[0];
-      int min = 0, max = 0, step = 0;
-      for (int i = 1; i < op->inarity; i++) StaticSegment(n, op->inputs[i], eq, min, max, step);
-      Type* t = op->ytype == YSelect ? n->CType(op->inputs[0], nullptr) : n->CTypeLeft(op->outputs[0], nullptr);
-      n->OutOfBounds(op->inputs, op->inarity, t, op->ytype == YSelect ? op->inputs[0] : eq, eq, 1);
-    }
-  }
+  add(n->outputs, true);
+  add(n->locals, true);
+  add(n->inputs, true);
+  add(n->asserts, false);
+  if (n->pseudoout) roots.push_back(n->pseudoout->generator);
+  ForEachInCone(n, roots, false, [](Wire*) {}, [n](Gate* g) {
+    if (!g->IsOp()) return;
+    Op* op = static_cast<Op*>(g);
+    if (op->ytype != YSelect && op->ytype != YDeSelect) return;
+    Wire* eq = op->outputs[0];
+    int min = 0, max = 0, step = 0;
+    for (int i = 1; i < op->inarity; i++) StaticSegment(n, op->inputs[i], eq, min, max, step);
+    Type* t = op->ytype == YSelect ? n->CType(op->inputs[0], nullptr) : n->CTypeLeft(op->outputs[0], nullptr);
+    n->OutOfBounds(op->inputs, op->inarity, t, op->ytype == YSelect ? op->inputs[0] : eq, eq, 1);
+  });
 }
 
 // Walk 3: interfaces recorded, structured values flattened.
@@ -698,30 +689,22 @@ void Var::AssignPrefix(const char*, int symb, const char* suf) {
 
 // The walk of one cone; marks are those of net n.
 static void PrefixCone(Net* n, Wire* root, int symb, const char* suf) {
-  std::vector<Wire*> todo{root};
-  while (!todo.empty()) {
-    Wire* w = todo.back();
-    todo.pop_back();
-    if (!w || w->Marked(n)) continue;
-    w->SetMark(n);
-    for (eList* e = w->srcs->first; e; e = e->next) {
-      Gate* g = static_cast<Gate*>(e->pval);
-      if (g->Marked(n)) continue;
-      g->SetMark(n);
-      bool named = g->IsCall() ||
-                   (g->IsOp() && (static_cast<Op*>(g)->ytype == YPre ||
-                                  static_cast<Op*>(g)->ytype == YCurrent));
-      if (named) g->prefix = ComposePrefix(n, g->prefix, symb, suf);
-      for (int i = 0; i < g->inarity; i++) todo.push_back(g->inputs[i]);
-    }
-    for (eList* e = w->idfs->first; e; e = e->next) {
-      Item* d = static_cast<Item*>(e->pval);
-      if (d->itype != VAR || d->Marked(n)) continue;
-      d->SetMark(n);
-      Var* v = static_cast<Var*>(d);
-      v->prefix = ComposePrefix(n, v->prefix, symb, suf);
-    }
-  }
+  ForEachInCone(
+      n, {root}, false,
+      [&](Wire* w) {
+        for (eList* e = w->idfs->first; e; e = e->next) {
+          Item* d = static_cast<Item*>(e->pval);
+          if (d->itype != VAR || d->Marked(n)) continue;
+          d->SetMark(n);
+          Var* v = static_cast<Var*>(d);
+          v->prefix = ComposePrefix(n, v->prefix, symb, suf);
+        }
+      },
+      [&](Gate* g) {
+        bool named = g->IsCall() ||
+                     (g->IsOp() && (static_cast<Op*>(g)->ytype == YPre || static_cast<Op*>(g)->ytype == YCurrent));
+        if (named) g->prefix = ComposePrefix(n, g->prefix, symb, suf);
+      });
 }
 
 void Wire::AssignPrefix(const char*, int symb, const char* suf) { PrefixCone(fnet, this, symb, suf); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Walk.h"
 #include "Expand.h"
 #include "Net_ExtVar.h"
 #include "Tool_ExtVar.h"
@@ -35,34 +36,21 @@ static bool LocalKept(Var* v) {
 // Names the empty outputs of every gate met from the roots, each wire and
 // gate once per mark epoch.
 static void NameEmptyOutputs(Net* n, const std::vector<Wire*>& roots) {
-  std::vector<Wire*> todo(roots.rbegin(), roots.rend());
-  while (!todo.empty()) {
-    Wire* w = todo.back();
-    todo.pop_back();
-    if (!w || !w->alive || w->Marked(n)) continue;
-    w->SetMark(n);
-    std::vector<Gate*> gates = w->Sources();
-    std::vector<Wire*> next;
-    for (Gate* gt : gates) {
-      if (!gt->alive || gt->Marked(n)) continue;
-      gt->SetMark(n);
-      for (int i = 0; i < gt->outarity; i++) {
-        if (gt->outputs[i]) continue;
-        Wire* o = new Wire(n);
-        o->ConnectSrc(gt, i);
-        o->SetMark(n);
-        Type* t = n->CType(o, nullptr);
-        if (!t || IsUndetermined(t))
-          KorvalError(928, "Gate::UnUsedVar", "I can't remove logic, remove this option ");
-        Var* clock = IsUndetermined(gt->clock) ? nullptr : gt->clock;
-        Var* v = n->AddLocal(Symbol("unused"), clock, 0, t);
-        o->Absorb(v->generator);
-        o->clock = gt->clock;
-      }
-      for (int i = 0; i < gt->inarity; i++) next.push_back(gt->inputs[i]);
+  ForEachInCone(n, roots, true, [](Wire*) {}, [n](Gate* gt) {
+    for (int i = 0; i < gt->outarity; i++) {
+      if (gt->outputs[i]) continue;
+      Wire* o = new Wire(n);
+      o->ConnectSrc(gt, i);
+      o->SetMark(n);
+      Type* t = n->CType(o, nullptr);
+      if (!t || IsUndetermined(t))
+        KorvalError(928, "Gate::UnUsedVar", "I can't remove logic, remove this option ");
+      Var* clock = IsUndetermined(gt->clock) ? nullptr : gt->clock;
+      Var* v = n->AddLocal(Symbol("unused"), clock, 0, t);
+      o->Absorb(v->generator);
+      o->clock = gt->clock;
     }
-    for (size_t i = next.size(); i-- > 0;) todo.push_back(next[i]);
-  }
+  });
 }
 
 // Removes the unread locals of this net, then names the gate outputs that

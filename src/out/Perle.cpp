@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Walk.h"
 #include "EqName.h"
 #include "Expand.h"
 #include "Net_ExtVar.h"
@@ -324,24 +325,12 @@ static Var* OperandClock(Op* cur) {
   return IsClockVar(c) ? c : nullptr;
 }
 
-// Visits every wire of the cones of roots once, in the order of a
-// depth-first walk from the first root, in a new mark epoch of n.
+// Visits every live wire of the cones of roots once, in a new mark epoch
+// of n.
 template <class F>
-static void WalkCones(Net* n, std::vector<Wire*> roots, F visit) {
+static void WalkCones(Net* n, const std::vector<Wire*>& roots, F visit) {
   n->NewMark();
-  std::vector<Wire*> todo(roots.rbegin(), roots.rend());
-  while (!todo.empty()) {
-    Wire* w = todo.back();
-    todo.pop_back();
-    if (!w || !w->alive || w->Marked(n)) continue;
-    w->SetMark(n);
-    visit(w);
-    Iter ir;
-    Gate* g = nullptr;
-    w->SrcBegin(ir);
-    while (w->GateSrc(ir, g))
-      for (int i = g->inarity; i-- > 0;) todo.push_back(g->inputs[i]);
-  }
+  ForEachInCone(n, roots, true, visit, [](Gate*) {});
 }
 
 // Records the operand clock of every current operator of the net.
