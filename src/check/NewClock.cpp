@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Walk.h"
 #include "EqName.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "symbols.h"
 
 // The net under analysis: its marks and its name in messages.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Walk.h"
 #include "EqName.h"
 #include "Expand.h"
 #include "Net_Class.h"
@@ -17,6 +16,7 @@
 #include "Options.h"
 #include "StructPaths.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "symbols.h"
 
 // ---- Top-down walks ----------------------------------------------------------

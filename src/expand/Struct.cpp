@@ -11,16 +11,9 @@
 #include "Options.h"
 #include "StructPaths.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 
 // ---- Skeletons ---------------------------------------------------------------------
-
-static Op* FirstOpSource(Wire* w) {
-  if (!w) return nullptr;
-  Iter ir;
-  Op* op = nullptr;
-  w->SrcBegin(ir);
-  return w->OpSrc(ir, op) ? op : nullptr;
-}
 
 static Op* FirstOpReader(Wire* w) {
   if (!w) return nullptr;
@@ -63,11 +56,11 @@ Wire* Net::MakeDeStruct(Type* tp) {
 static Op* SkeletonParent(Wire* sw, int* loc, int locs) {
   Wire* w = sw;
   for (int k = 0; k + 1 < locs; k++) {
-    Op* op = FirstOpSource(w);
+    Op* op = FirstOpSrc(w);
     if (!op || op->ytype != YStruct || loc[k] < 0 || loc[k] >= op->inarity) return nullptr;
     w = op->inputs[loc[k]];
   }
-  Op* op = FirstOpSource(w);
+  Op* op = FirstOpSrc(w);
   if (!op || op->ytype != YStruct || locs < 1 || loc[locs - 1] < 0 || loc[locs - 1] >= op->inarity)
     return nullptr;
   return op;
@@ -113,13 +106,13 @@ static void Affect(Op* op, Wire** pw, int& pos, bool in) {
         x->ConnectSrc(op, i);
       continue;
     }
-    Op* sub = in ? FirstOpSource(w) : FirstOpReader(w);
+    Op* sub = in ? FirstOpSrc(w) : FirstOpReader(w);
     if (sub && sub->ytype == (in ? YStruct : YDeStruct)) Affect(sub, pw, pos, in);
   }
 }
 
 void Net::AffectStruct(Wire* w, Wire** pw, int& pos) {
-  Op* op = FirstOpSource(w);
+  Op* op = FirstOpSrc(w);
   if (op && op->ytype == YStruct) Affect(op, pw, pos, true);
 }
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Walk.h"
 #include "Expand.h"
 #include "Net_ExtVar.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "symbols.h"
 
 // Whether local v must stay: its value is read, is also an output or an

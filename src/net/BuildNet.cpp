@@ -24,6 +24,7 @@
 #include "Tool_ExtVar.h"
 #include "EqName.h"
 #include "WTSort_Class.h"
+#include "Walk.h"
 #include "symbols.h"
 
 // ---- Small helpers ---------------------------------------------------------
@@ -48,14 +49,6 @@ static Op* MakeOp(Net* n, int ytype, int nin, Wire* const* ins, int nout, Wire* 
   for (int i = 0; i < nout; i++) o[i] = outs ? outs[i] : new Wire(n);
   if (ytype == YRightList || ytype == YLeftList) n->listops++;
   return new Op(n, ytype, nin, nout, WireArray(nin, ins), o);
-}
-
-// The first operator driving w, or null.
-static Op* FirstOpSrc(Wire* w) {
-  Iter ir;
-  Op* o = nullptr;
-  w->SrcBegin(ir);
-  return w->OpSrc(ir, o) ? o : nullptr;
 }
 
 // The list operator that produces w, when the first operator driving w is

@@ -14,6 +14,7 @@
 #include "Net_ExtVar.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "symbols.h"
 
 int beftc = 0;
@@ -47,24 +48,8 @@ Wire* Net::MakeSelect(Wire* w, int* tp, int tps) {
 
 // ---- Finding an element ----------------------------------------------------------
 
-// The first operator driving w, or null.
-static Op* FirstOpSource(Wire* w) {
-  Iter ir;
-  Op* op = nullptr;
-  w->SrcBegin(ir);
-  return w->OpSrc(ir, op) ? op : nullptr;
-}
-
 // Named wires and results of calls are not looked through.
-static bool Opaque(Wire* w) {
-  Iter ir;
-  Ident* id = nullptr;
-  w->IdfBegin(ir);
-  if (w->IdentIdf(ir, id)) return true;
-  Call* c = nullptr;
-  w->SrcBegin(ir);
-  return w->CallSrc(ir, c) != 0;
-}
+static bool Opaque(Wire* w) { return FirstIdent(w) || FirstCallSrc(w); }
 
 Op* Definer(Net* n, Wire* a, const int* ts, int tss, std::vector<int>& p, bool* shortpath) {
   std::vector<Op*> defs;
@@ -110,7 +95,7 @@ Wire* Net::FindElement(Wire* w, int* tr, int trs) {
   while (w) {
     if (path.empty()) return w;
     if (Opaque(w)) return MakeSelect(w, path.data(), static_cast<int>(path.size()));
-    Op* op = FirstOpSource(w);
+    Op* op = FirstOpSrc(w);
     if (!op) return nullptr;
     switch (op->ytype) {
       case YExtend:

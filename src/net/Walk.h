@@ -1,5 +1,6 @@
-// The walk of the cones of a net: from some wires back through the gates
-// that drive them to the wires those gates read, and so on.
+// Look-ups on the lists of a wire, and the walk of the cones of a net:
+// from some wires back through the gates that drive them to the wires
+// those gates read, and so on.
 #ifndef KORVAL_NET_WALK_H
 #define KORVAL_NET_WALK_H
 
@@ -7,6 +8,29 @@
 #include <vector>
 
 #include "Net_Class.h"
+
+// The first item of w's sources (src) or names that next gives, or null
+// (also for a null w).
+template <class T>
+inline T* FirstOf(const Wire* w, bool src, int (Wire::*next)(Iter&, T*&) const) {
+  if (!w) return nullptr;
+  Iter ir;
+  T* x = nullptr;
+  if (src)
+    w->SrcBegin(ir);
+  else
+    w->IdfBegin(ir);
+  return (w->*next)(ir, x) ? x : nullptr;
+}
+
+// The first gate, operator or call driving w.
+inline Gate* FirstGateSrc(const Wire* w) { return FirstOf(w, true, &Wire::GateSrc); }
+inline Op* FirstOpSrc(const Wire* w) { return FirstOf(w, true, &Wire::OpSrc); }
+inline Call* FirstCallSrc(const Wire* w) { return FirstOf(w, true, &Wire::CallSrc); }
+
+// The first constant or identifier naming w.
+inline Cte* FirstCte(const Wire* w) { return FirstOf(w, false, &Wire::CteIdf); }
+inline Ident* FirstIdent(const Wire* w) { return FirstOf(w, false, &Wire::IdentIdf); }
 
 // Visits every wire of the cones of roots once (onWire), and every gate
 // that drives one of them once (onGate, before its inputs are walked).

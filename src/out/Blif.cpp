@@ -48,7 +48,7 @@ bool ConstValue(const Cte* c) { return c->ival != 0 || c->rval != 0; }
 // (V0_idc_true, V0_idc_false in the .idc section), a named wire takes the
 // name of its variable, any other wire "W" and its creation number.
 std::string BlifName(Wire* w, int assert) {
-  if (Cte* c = FirstConst(w)) {
+  if (Cte* c = FirstCte(w)) {
     bool t = ConstValue(c);
     if (assert) return t ? "V0_idc_true" : "V0_idc_false";
     return t ? "V0_true" : "V0_false";
@@ -106,7 +106,7 @@ void PrintOp(BlifSection& sec, Op* op, Wire* out, int onlypre) {
 
 // The copy lines giving the wire's value to its further variables.
 void PrintCopies(BlifSection& sec, Wire* w) {
-  Var* own = FirstConst(w) ? nullptr : NameVar(w);
+  Var* own = FirstCte(w) ? nullptr : NameVar(w);
   std::string name;
   Iter ir;
   Var* v = nullptr;
@@ -134,7 +134,7 @@ void PrintCone(BlifSection& sec, Wire* root, int onlypre) {
   auto enter = [&](Wire* w) {
     if (!w || w->Marked(n)) return;
     w->SetMark(n);
-    if (Cte* c = FirstConst(w)) (ConstValue(c) ? sec.usedtrue : sec.usedfalse) = true;
+    if (Cte* c = FirstCte(w)) (ConstValue(c) ? sec.usedtrue : sec.usedfalse) = true;
     Iter ir;
     Op* op = nullptr;
     w->SrcBegin(ir);

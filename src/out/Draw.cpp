@@ -30,6 +30,7 @@
 #include "Schematic_Class.h"
 #include "Strings_ExtCte.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "Writers.h"
 #include "floating.h"
 #include "symbols.h"
@@ -46,13 +47,6 @@ static bool IsArrayOp(const Op* op) {
   return op->ytype == YExtend || op->ytype == YSelect || op->ytype == YPermut;
 }
 
-static Ident* FirstIdent(const Wire* w) {
-  Iter ir;
-  Ident* id = nullptr;
-  w->IdfBegin(ir);
-  return w->IdentIdf(ir, id) ? id : nullptr;
-}
-
 // Named by a variable or a constant.
 static bool Named(const Wire* w) { return w && FirstIdent(w) != nullptr; }
 
@@ -67,14 +61,7 @@ static bool HiddenGate(const Gate* g) {
   return op->ytype == YDeSelect || Hidden(op);
 }
 
-static Gate* FirstSource(const Wire* w) {
-  Iter ir;
-  Gate* g = nullptr;
-  w->SrcBegin(ir);
-  return w->GateSrc(ir, g) ? g : nullptr;
-}
-
-static bool HasSource(const Wire* w) { return FirstSource(w) != nullptr; }
+static bool HasSource(const Wire* w) { return FirstGateSrc(w) != nullptr; }
 
 // Whether an operator among the sources of w satisfies p.
 template <class P>
@@ -723,7 +710,7 @@ static bool RoutedOutput(const Wire* w) {
 // The one-output gate drawn in place that drives an input with one use.
 static Gate* RoutedInput(const Wire* w) {
   if (!w || !OneDest(w)) return nullptr;
-  Gate* s = FirstSource(w);
+  Gate* s = FirstGateSrc(w);
   if (!s || s->outarity != 1 || HiddenGate(s)) return nullptr;
   return s;
 }
@@ -1056,7 +1043,7 @@ static void WritePSConnect(Wire* w, Item* itd) {
   }
   if (!itd->IsGate()) return;
   Gate* gr = static_cast<Gate*>(itd);
-  Gate* src = FirstSource(w);
+  Gate* src = FirstGateSrc(w);
   if (src && OneDest(w) && !DrivenBy(w, YDeSelect) && !DrivenByHidden(w)) {
     WritePSConnectGateGate(w, src, gr);
     return;

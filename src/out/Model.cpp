@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "PrintNet_ExtVar.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "Writers.h"
 #include "symbols.h"
 
@@ -44,14 +45,6 @@ void OpModelPrint(Op* op) {
   KorvalError(16, "OP::ModelPrint", "Unknown Operator");
 }
 
-Call* DrivingCall(Wire* w) {
-  Iter ir;
-  Call* c = nullptr;
-  if (!w) return nullptr;
-  w->SrcBegin(ir);
-  return w->CallSrc(ir, c) ? c : nullptr;
-}
-
 void CallModelPrint(Call* cl) {
   Net* callee = cl->net;
   Aff(callee ? GetString(callee->symbol) : "");
@@ -70,8 +63,8 @@ void CallModelPrint(Call* cl) {
     Wire* w = cl->inputs[i];
     // The outputs of one call feeding several inputs are written once.
     if (i > 0 && w && !HasVar(w)) {
-      Call* src = DrivingCall(w);
-      if (src && src == DrivingCall(cl->inputs[i - 1])) continue;
+      Call* src = FirstCallSrc(w);
+      if (src && src == FirstCallSrc(cl->inputs[i - 1])) continue;
     }
     if (i > 0) Aff(", ");
     WireModelPrint(w);

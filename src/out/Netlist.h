@@ -4,6 +4,7 @@
 #define KORVAL_NETLIST_H
 
 #include "Net_Class.h"
+#include "Walk.h"
 
 // The scalar kind of a type (through synonyms and static levels), or -1
 // when it is not known.
@@ -16,14 +17,6 @@ inline int BaseKind(Type* t) {
     return t->ttype;
   }
   return -1;
-}
-
-// The first constant naming w.
-inline Cte* FirstConst(Wire* w) {
-  Iter ir;
-  Cte* c = nullptr;
-  w->IdfBegin(ir);
-  return w->CteIdf(ir, c) ? c : nullptr;
 }
 
 // Whether a variable names w (w is its value wire).

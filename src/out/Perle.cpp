@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Walk.h"
 #include "EqName.h"
 #include "Expand.h"
 #include "Net_ExtVar.h"
 #include "Netlist.h"
 #include "Options.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "Writers.h"
 #include "symbols.h"
 
@@ -31,17 +31,9 @@ bool IsClockVar(const Var* c) { return c && !IsUndetermined(c); }
 
 Type* BoolType(Net* n) { return n->GetType(0, 0, 0, nullptr, nullptr, BOOL); }
 
-// The first operator driving w, or null.
-Op* DrivingOp(Wire* w) {
-  Iter ir;
-  Op* op = nullptr;
-  if (!w) return nullptr;
-  w->SrcBegin(ir);
-  return w->OpSrc(ir, op) ? op : nullptr;
-}
-
+// The first operator driving w when it is of kind ytype, or null.
 Op* DrivingOpOf(Wire* w, int ytype) {
-  Op* op = DrivingOp(w);
+  Op* op = FirstOpSrc(w);
   return op && op->ytype == ytype ? op : nullptr;
 }
 
@@ -59,7 +51,7 @@ bool KnownNonBool(Wire* w) {
     int kind = BaseKind(id->type);
     if (kind >= 0 && kind != BOOL) return true;
   }
-  Op* op = DrivingOp(w);
+  Op* op = FirstOpSrc(w);
   if (!op) return false;
   switch (op->ytype) {
     case YUMinus: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YInt: case YReel:
@@ -358,7 +350,7 @@ void Net::HardNet(Wire* root, int xilinx) {
       }
       w->SetMark(this);
       f.started = 1;
-      Op* op = DrivingOp(w);
+      Op* op = FirstOpSrc(w);
       if (op) {
         switch (op->ytype) {
           case YCond: case YNot: case YXor: case YOr: case YAnd: case YOnlyOne: case YWhen:
@@ -571,7 +563,7 @@ void Wire::Prl0Position(int prepl, int& x, int& y, int& ok) {
       KorvalError(636, "Wire::Prl0Position", "Deadlock detected");
     }
     chain.push_back(w);
-    Op* op = DrivingOp(w);
+    Op* op = FirstOpSrc(w);
     if (!op) return;
     int a = 0, b = 0;
     if (op->ytype == YRelCoord && op->inarity >= 3) {
@@ -675,13 +667,6 @@ std::vector<Var*> ValueVars(Wire* w) {
 Var* FirstVar(Wire* w) {
   std::vector<Var*> vs = ValueVars(w);
   return vs.empty() ? nullptr : vs.front();
-}
-
-Gate* DrivingGate(Wire* w) {
-  Iter ir;
-  Gate* g = nullptr;
-  w->SrcBegin(ir);
-  return w->GateSrc(ir, g) ? g : nullptr;
 }
 
 bool HasSource(Wire* w) { return w && !w->srcs->Empty(); }
@@ -879,7 +864,7 @@ void Prl0AddPreVars(Net* n) {
   if (n->pseudoout) roots.push_back(n->pseudoout->generator);
   EachVar(n->locals, [&](Var* v) { roots.push_back(v->generator); });
   WalkCones(n, roots, [n](Wire* w) {
-    Gate* g = DrivingGate(w);
+    Gate* g = FirstGateSrc(w);
     if (!g || !g->IsOp()) return;
     int k = static_cast<Op*>(g)->ytype;
     if ((k == YPre || k == YPreWhen) && !FirstVar(w))
@@ -916,7 +901,7 @@ void Prl0AddCallVars(Net* n) {
     for (int i = 0; i < c->inarity; i++) {
       Wire* w = c->inputs[i];
       Var* f = i < static_cast<int>(formals.size()) ? formals[static_cast<size_t>(i)] : nullptr;
-      if (w && FirstConst(w) && IsBoolVar(f))
+      if (w && FirstCte(w) && IsBoolVar(f))
         NameBy(n, w, StrPrintf("call_I%d", i).c_str(), c->clock, prefix);
     }
   }
@@ -1032,7 +1017,7 @@ void WireCells(Wire* w, int ignore) {
       return;
     }
   }
-  Gate* g = DrivingGate(w);
+  Gate* g = FirstGateSrc(w);
   if (!g) {
     Aff("()");
     return;
@@ -1076,7 +1061,7 @@ void CallCells(Net* n, Call* c) {
     Aff(" ");
     int saved = oneisone;
     if (IsIntVar(f)) oneisone = 1;
-    if (w && named && FirstConst(w) && IsBoolVar(f))
+    if (w && named && FirstCte(w) && IsBoolVar(f))
       Aff(PrlName(named));
     else
       WireCells(w, 0);
@@ -1136,7 +1121,7 @@ void VarCells(Net* n, Var* v) {
     }
     return;
   }
-  Gate* g = DrivingGate(w);
+  Gate* g = FirstGateSrc(w);
   if (!g) return;
   if (g->IsCall()) {
     CallCells(n, static_cast<Call*>(g));

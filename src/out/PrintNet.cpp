@@ -19,6 +19,7 @@
 #include "PrintNet_ExtVar.h"
 #include "Strings_ExtCte.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "symbols.h"
 
 int forgetvar = 0;
@@ -60,14 +61,6 @@ static bool IsClockVar(Var* c) { return c && !IsUndetermined(c); }
 
 static Op* AsOp(Gate* g, int ytype) {
   return g && g->IsOp() && static_cast<Op*>(g)->ytype == ytype ? static_cast<Op*>(g) : nullptr;
-}
-
-// The first gate driving w (null when none).
-static Gate* FirstSource(Wire* w) {
-  Iter ir;
-  Gate* g = nullptr;
-  w->SrcBegin(ir);
-  return w->GateSrc(ir, g) ? g : nullptr;
 }
 
 // ---- Lustre text: types, constants, expressions -------------------------
@@ -278,7 +271,7 @@ static void WireStep(Wire* w) {
     AffIdent(name);
     return;
   }
-  Gate* g = FirstSource(w);
+  Gate* g = FirstGateSrc(w);
   if (!g) {
     if (w->fnet) w->fnet->FullDataPrint();
     KorvalError(9999, "Wire::LuxPrint", "Unclassified error");
@@ -309,7 +302,7 @@ static void AffWires(Wire** inputs, int from, int count, const char* open, const
 // The input of a call without inputs on a clock: the grammar reads it as
 // "() when c", which the general form "((()) when c)" is not.
 static void ClockOnlyParts(Wire* w) {
-  Op* when = ValueName(w) ? nullptr : AsOp(FirstSource(w), YWhen);
+  Op* when = ValueName(w) ? nullptr : AsOp(FirstGateSrc(w), YWhen);
   Net* n = w->fnet;
   if (!when || !n || !n->pseudoin || when->inputs[0] != n->pseudoin->generator) {
     WirePart(w);
@@ -338,8 +331,8 @@ static void CallParts(Call* c) {
       Var* v = nullptr;
       inputs[i]->IdfBegin(ir);
       bool named = inputs[i]->VarIdf(ir, v);
-      Gate* src = FirstSource(inputs[i]);
-      if (!named && src && src->IsCall() && src == FirstSource(inputs[i - 1])) continue;
+      Gate* src = FirstGateSrc(inputs[i]);
+      if (!named && src && src->IsCall() && src == FirstGateSrc(inputs[i - 1])) continue;
       TextPart(", ");
       WirePart(inputs[i]);
     }
@@ -556,7 +549,7 @@ static Op* OuterDeStruct(Op* d) {
   for (;;) {
     Wire* in = d->inputs[0];
     if (!in || ValueName(in)) return d;
-    Op* outer = AsOp(FirstSource(in), YDeStruct);
+    Op* outer = AsOp(FirstGateSrc(in), YDeStruct);
     if (!outer) return d;
     d = outer;
   }
@@ -591,7 +584,7 @@ static void LuxPrintGateEq(Net* n, Wire* t, Gate* g, int& first) {
   Aff(" = ");
   // The right side is the gate itself, not the name of its output.
   forgetvar = 1;
-  if (FirstSource(t) == g) {
+  if (FirstGateSrc(t) == g) {
     t->LuxPrint();
   } else {
     forgetvar = 0;
@@ -685,7 +678,7 @@ static void LuxPrintPlacement(Op* op) {
   for (int i = 1; i <= 2; i++) {
     Aff(i == 1 ? " then " : " else ");
     Wire* w = op->inputs[i];
-    Gate* g = ValueName(w) ? nullptr : FirstSource(w);
+    Gate* g = ValueName(w) ? nullptr : FirstGateSrc(w);
     if (g && g->IsOp())
       LuxPrintPlacement(static_cast<Op*>(g));
     else

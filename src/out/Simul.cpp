@@ -34,6 +34,7 @@
 #include "Options.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "Writers.h"
 #include "symbols.h"
 
@@ -153,8 +154,6 @@ class CGen {
   bool IsPseudo(Var* v) const { return v == n_->pseudoin || v == n_->pseudoout; }
   Var* FirstVar(Wire* w);
   Var* InputVar(Wire* w);
-  Cte* ConstOf(Wire* w);
-  Gate* FirstSource(Wire* w);
   int Readers(Wire* w);
 
   // ---- types ----
@@ -283,20 +282,6 @@ Var* CGen::InputVar(Wire* w) {
   return nullptr;
 }
 
-Cte* CGen::ConstOf(Wire* w) {
-  Iter ir;
-  Cte* c = nullptr;
-  w->IdfBegin(ir);
-  return w->CteIdf(ir, c) ? c : nullptr;
-}
-
-Gate* CGen::FirstSource(Wire* w) {
-  Iter ir;
-  Gate* g = nullptr;
-  w->SrcBegin(ir);
-  return w->GateSrc(ir, g) ? g : nullptr;
-}
-
 // The number of gate inputs and assertions that read the wire.
 int CGen::Readers(Wire* w) {
   int k = 0;
@@ -351,9 +336,9 @@ CKind CGen::Kind(Wire* w) {
     k = KindOf(w->type);
   } else if (Var* v = FirstVar(w); v && v->type) {
     k = KindOf(v->type);
-  } else if (Cte* c = ConstOf(w); c && c->type) {
+  } else if (Cte* c = FirstCte(w); c && c->type) {
     k = KindOf(c->type);
-  } else if (Gate* g = FirstSource(w)) {
+  } else if (Gate* g = FirstGateSrc(w)) {
     if (g->IsCall()) {
       Var* out = nullptr;
       CallOutput(static_cast<Call*>(g), w, out);
@@ -518,8 +503,8 @@ void CGen::EachRoot(bool inputs, const F& f) {
 // A wire whose value the expressions read by a name: a variable, a
 // constant, a temporary, a memory or a call argument.
 bool CGen::IsLeaf(Wire* w) {
-  if (FirstVar(w) || ConstOf(w) || temps_.count(w)) return true;
-  Gate* g = FirstSource(w);
+  if (FirstVar(w) || FirstCte(w) || temps_.count(w)) return true;
+  Gate* g = FirstGateSrc(w);
   if (!g || g->IsCall()) return true;
   int y = static_cast<Op*>(g)->ytype;
   return y == YPre || y == YCurrent;
@@ -540,7 +525,7 @@ void CGen::Plan() {
       if (x->AffMarked(n_)) continue;
       x->SetAffMark(n_);
       std::vector<Gate*> gs = x->Sources();
-      if (!gs.empty() && gs[0]->IsOp() && !FirstVar(x) && !ConstOf(x) && Readers(x) > 1) {
+      if (!gs.empty() && gs[0]->IsOp() && !FirstVar(x) && !FirstCte(x) && Readers(x) > 1) {
         int y = static_cast<Op*>(gs[0])->ytype;
         if (y != YPre && y != YCurrent && y != YDeStruct) temps_.emplace(x, NetCounter++);
       }
@@ -584,8 +569,8 @@ void CGen::Plan() {
     while (!st.empty() && !reads_updated) {
       Wire* w = st.back();
       st.pop_back();
-      Gate* g = FirstSource(w);
-      if (g && g->IsOp() && static_cast<Op*>(g)->ytype == YPre && !FirstVar(w) && !ConstOf(w)) {
+      Gate* g = FirstGateSrc(w);
+      if (g && g->IsOp() && static_cast<Op*>(g)->ytype == YPre && !FirstVar(w) && !FirstCte(w)) {
         auto o = order.find(static_cast<Op*>(g));
         if (o != order.end() && o->second < i) reads_updated = true;
         continue;
@@ -629,7 +614,7 @@ void CGen::CPrintConst(Cte* c, std::string& s) {
 }
 
 void CGen::CPrintExp(Wire* w, std::string& s) {
-  if (Cte* c = ConstOf(w)) return CPrintConst(c, s);
+  if (Cte* c = FirstCte(w)) return CPrintConst(c, s);
   if (Var* v = InputVar(w)) {
     s += Expr(v);
     return;
@@ -643,7 +628,7 @@ void CGen::CPrintExp(Wire* w, std::string& s) {
     s += "V" + std::to_string(t->second) + "_tmp";
     return;
   }
-  Gate* g = FirstSource(w);
+  Gate* g = FirstGateSrc(w);
   if (!g) KORVAL_INTERNAL("a wire without name and without source reaches the C generator");
   if (g->IsOp()) return OpCPrintExp(static_cast<Op*>(g), w, s);
   Call* call = static_cast<Call*>(g);
@@ -745,7 +730,7 @@ void CGen::CPrintDeStructEl(Op* op, Wire* w, std::string& s) {
     while (pos < d->outarity && d->outputs[pos] != cur) pos++;
     path.push_back(pos);
     cur = d->inputs[0];
-    Gate* g = cur ? FirstSource(cur) : nullptr;
+    Gate* g = cur ? FirstGateSrc(cur) : nullptr;
     if (g && g->IsCall()) {
       call = static_cast<Call*>(g);
       break;
@@ -832,9 +817,9 @@ void CGen::AssertCheck(const std::string& exp, Var* clock) {
 // variable from the expression, the others as copies of the input, the
 // constant or the first variable; then the assertions on it.
 void CGen::CPrintAff(Wire* w) {
-  Cte* c = ConstOf(w);
+  Cte* c = FirstCte(w);
   Var* in = InputVar(w);
-  Gate* g = FirstSource(w);
+  Gate* g = FirstGateSrc(w);
   Var* first = nullptr;
   if (!c && !in && g) {
     first = FirstVar(w);
@@ -879,7 +864,7 @@ void CGen::CPrintAff(Wire* w) {
 
 // Copies to the further names of a computed wire, and its assertions.
 void CGen::Identity(Wire* w, Var* first) {
-  Cte* c = ConstOf(w);
+  Cte* c = FirstCte(w);
   Var* src = c ? nullptr : InputVar(w);
   if (!c && !src) src = first;
   std::string value;
@@ -930,7 +915,7 @@ void CGen::CurrentCPrintAff(Op* op) {
   Wire* a = op->inputs[0];
   Var* clock = a && IsClockVar(a->clock) ? a->clock : nullptr;
   if (!clock && a) {
-    Gate* g = FirstSource(a);
+    Gate* g = FirstGateSrc(a);
     if (g && IsClockVar(g->clock)) clock = g->clock;
   }
   std::string e;
@@ -956,7 +941,7 @@ void CGen::CPrintAssign(Var* clock, const CKind& k, const std::string& target, c
 // needed in every cycle of its clock) and at a wire read by several gates.
 void CGen::OpenSurTest(Wire* w, std::string& cond, int& count) {
   std::vector<std::string> conds;
-  while (w && !FirstVar(w) && !ConstOf(w) && !temps_.count(w) && Readers(w) == 1) {
+  while (w && !FirstVar(w) && !FirstCte(w) && !temps_.count(w) && Readers(w) == 1) {
     Iter ir;
     Item* it = nullptr;
     w->DstBegin(ir);
@@ -1043,7 +1028,7 @@ void CGen::CallCPrintAff(Call* call) {
         leaves.push_back(e);
         continue;
       }
-      Gate* g = e.w ? FirstSource(e.w) : nullptr;
+      Gate* g = e.w ? FirstGateSrc(e.w) : nullptr;
       Op* op = g && g->IsOp() ? static_cast<Op*>(g) : nullptr;
       int count = t->ttype == STRUCT ? t->size : (op ? op->inarity : 0);
       if (!op || (op->ytype != YStruct && op->ytype != YRightList))
