@@ -14,6 +14,7 @@
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "StaticEval.h"
 #include "StructPaths.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
@@ -68,10 +69,18 @@ void Net::TopBottomExpansion1() {
       });
 }
 
+// 1 when the length of array t is an external constant (no value ever).
+static bool ExternalLength(Type* t) {
+  if (t->ttype != ARRAY) return false;
+  Cte* c = FirstCte(SizeSource(t->wsize));
+  return c && !c->isset && !c->def;
+}
+
 // A variable whose array size waits for an external constant holds the
-// unknown type from construction, itself or as a component: that size has
-// no value to expand with. Types may share components, so each is looked
-// at once.
+// unknown type from construction, itself or as a component, when the size
+// came through a type name, or an array whose length is that constant
+// when it was written in the declaration: that size has no value to expand
+// with. Types may share components, so each is looked at once.
 static void CheckSizesKnown(Net* n) {
   std::unordered_map<Type*, bool> known;
   std::vector<Type*> stack;
@@ -90,6 +99,7 @@ static void CheckSizesKnown(Net* n) {
         continue;
       }
       seen.push_back(t);
+      if (ExternalLength(t)) ok = false;
       for (int i = 0; i < t->size && t->subtypes; i++) {
         Type* c = t->subtypes[i];
         if (IsUndetermined(c)) ok = false;

@@ -650,7 +650,13 @@ static Wire* BuildIdentExp(Net* n, int s, int place) {
       if (g->fnet == n) return g->generator;
       // A constant of an enclosing net: this net gets its own copy, with
       // its own copy of the value expression.
-      Type* lt = n->GetLocalType(g->type);
+      // An external constant used in a declaration (an array size) is
+      // met before the names of the enclosing net's types are resolved:
+      // the copy's type is then a placeholder of the same name, resolved
+      // with this net's own.
+      Type* lt = g->type && !IsUndetermined(g->type) && g->type->ttype == ALIAS
+                     ? n->GetType(0, g->type->rsymbol, 0, nullptr, nullptr, ALIAS)
+                     : n->GetLocalType(g->type);
       if (g->def) {
         CopyingConst(g, true);
         Wire* w = n->BuildExp(g->def, place);
