@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "AbstractTree_ExtVar.h"
 #include "Options.h"
 #include "Net_ExtVar.h"
+#include "StaticEval.h"
 #include "Strings_ExtCte.h"
 #include "TSort_Class.h"
 #include "Tool_ExtVar.h"
@@ -255,13 +257,19 @@ void Net::BuildPlacement(yaccnode* list) {
 
 // The type named rsymbol, seen from net n: a declared type, with the chain
 // of synonyms followed. A name that is not a type is not declared as one.
-static Type* NamedType(Net* n, int rsymbol, const char* where) {
+static Type* FindNamedType(Net* n, int rsymbol) {
   Item* it = n->GetItem(rsymbol);
-  if (!it || !it->IsType()) KorvalErrorS(982, where, "Type not declared", rsymbol, n->symbol);
+  if (!it || !it->IsType()) return nullptr;
   Type* t = static_cast<Type*>(it);
   // A synonym of an array whose size is not static stands for the unknown
   // type (see GetLocalType); the chain ends there.
   while (!IsUndetermined(t) && t->ttype == PTR && t->subtypes && t->subtypes[0]) t = t->subtypes[0];
+  return t;
+}
+
+static Type* NamedType(Net* n, int rsymbol, const char* where) {
+  Type* t = FindNamedType(n, rsymbol);
+  if (!t) KorvalErrorS(982, where, "Type not declared", rsymbol, n->symbol);
   return t;
 }
 
@@ -321,7 +329,111 @@ static bool WaitsForExternal(Type* t) {
   return false;
 }
 
+// ---- Types as written ------------------------------------------------------------
+
+// The variables whose type stays unknown because an array length in it
+// waits for an external constant, with their type as the source wrote it
+// (for the printer).
+static std::unordered_map<const Var*, Type*> writtentypes;
+
+// 1 when the program declares an external constant (set on the root's turn).
+static bool externals = false;
+
+Type* WrittenType(const Var* v) {
+  auto f = writtentypes.find(v);
+  return f == writtentypes.end() ? nullptr : f->second;
+}
+
+// The size wire in net n of array t: t's own when t belongs to n, else a
+// constant of n for a static length, or n's copy of the external constant
+// that is the length; null otherwise.
+static Wire* WrittenSize(Net* n, Type* t) {
+  if (t->fnet == n) return t->wsize;
+  int len = 0;
+  if (StaticArrayLength(t, len)) return n->GetIConst(len)->generator;
+  Wire* w = SizeSource(t->wsize);
+  Iter ir;
+  Cte* c = nullptr;
+  if (w) w->IdfBegin(ir);
+  while (w && w->CteIdf(ir, c)) {
+    if (c->isset || c->def) continue;
+    Item* own = n->GetItem(c->symbol);
+    if (own && own->IsCte() && own->fnet == n) return static_cast<Cte*>(own)->generator;
+    Cte* copy = n->GetExtConst(c);
+    copy->external = c->external;
+    return copy->generator;
+  }
+  return nullptr;
+}
+
+// Type t (of net n or of an enclosing net) rebuilt in n as the source
+// wrote it: a type name stands for the type it names, and an array whose
+// length is an external constant keeps that constant as its size. Null
+// when it cannot be written so. Each type once (memo).
+static Type* WrittenCopy(Net* n, Type* t, std::unordered_map<Type*, Type*>& memo) {
+  if (!t || IsUndetermined(t)) return nullptr;
+  auto f = memo.find(t);
+  if (f != memo.end()) return f->second;
+  Type* r = nullptr;
+  switch (t->ttype) {
+    case BOOL: case INT: case REAL: case EXT: r = n->GetLocalType(t); break;
+    case ALIAS: r = WrittenCopy(n, FindNamedType(n, t->rsymbol), memo); break;
+    case STRUCT: {
+      std::vector<Type*> fields;
+      for (int i = 0; i < t->size; i++) {
+        Type* c = WrittenCopy(n, t->subtypes[i], memo);
+        if (!c) break;
+        fields.push_back(c);
+      }
+      if (static_cast<int>(fields.size()) == t->size)
+        r = n->GetType(0, 0, t->size, fields.data(), nullptr, STRUCT);
+      break;
+    }
+    case ARRAY:
+    case STATIC: {
+      Type* e = t->size > 0 ? WrittenCopy(n, t->subtypes[0], memo) : nullptr;
+      Wire* size = t->ttype == ARRAY ? WrittenSize(n, t) : nullptr;
+      if (e && (size || t->ttype == STATIC)) r = n->GetType(0, 0, 1, &e, size, t->ttype);
+      break;
+    }
+    case LIST: case PTR: break;
+  }
+  memo.emplace(t, r);
+  return r;
+}
+
+// 1 when no part of t is the unknown type.
+static bool KnownType(Type* t) {
+  std::vector<Type*> todo{t};
+  while (!todo.empty()) {
+    Type* x = todo.back();
+    todo.pop_back();
+    if (IsUndetermined(x)) return false;
+    if (!x) continue;
+    for (int i = 0; i < x->size && x->subtypes; i++) todo.push_back(x->subtypes[i]);
+  }
+  return true;
+}
+
 void Net::SuppressAliasedTypeInit() {
+  // 0. With external constants, the types of the variables as written,
+  //    taken before the names in them are resolved.
+  if (this == rootnet) {
+    externals = false;
+    for (eList* e = consts->first; e && !externals; e = e->next) {
+      Cte* c = static_cast<Cte*>(e->pval);
+      externals = !c->isset && !c->def;
+    }
+  }
+  std::vector<std::pair<Var*, Type*>> written;
+  if (externals && this != rootnet) {
+    std::unordered_map<Type*, Type*> memo;
+    for (ItemList* l : {inputs, outputs, locals})
+      for (eList* e = l->first; e; e = e->next) {
+        Var* v = static_cast<Var*>(e->pval);
+        if (Type* w = WrittenCopy(this, v->type, memo)) written.emplace_back(v, w);
+      }
+  }
   // 1. Resolve the placeholders inside the types; in the root, in the
   //    order of their definitions. A type named by others is copied once.
   NewMark();
@@ -357,6 +469,9 @@ void Net::SuppressAliasedTypeInit() {
   for (ItemList* l : {inputs, outputs, locals, consts})
     for (Item* it : Snapshot<Item>(l)) resolve(static_cast<Ident*>(it));
   MemoLocalTypes(false);
+  // 4. A variable whose type stays unknown keeps its type as written.
+  for (auto& vw : written)
+    if (!KnownType(vw.first->type)) writtentypes[vw.first] = vw.second;
   // 3. The placeholders themselves go.
   DropTypes(this, [](Type* t) { return t->ttype == ALIAS; });
 }

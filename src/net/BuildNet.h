@@ -3,6 +3,8 @@
 #define KORVAL_BUILDNET_H
 
 class Net;
+class Type;
+class Var;
 
 // 1 while the declarations are being built.
 extern int identdef;
@@ -11,5 +13,10 @@ extern int identdef;
 // one son per node, bloc and function, with its variables and gates.
 // Sets and returns rootnet.
 Net* BuildNet();
+
+// The type of v as the source wrote it, when its type stays unknown because
+// an array length in it waits for an external constant (null otherwise):
+// what the Lustre printer writes for it.
+Type* WrittenType(const Var* v);
 
 #endif

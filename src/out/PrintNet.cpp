@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "BuildNet.h"
 #include "Ops.h"
 #include "Options.h"
 #include "Net_ExtVar.h"
@@ -760,6 +761,7 @@ static void LuxPrintVarDecl(Var* v) {
   bool clocked = IsClockVar(v->clock);
   if (clocked) Aff("(");
   Type* t = v->type && !IsUndetermined(v->type) ? v->type : nullptr;
+  if (Type* w = WrittenType(v)) t = w;
   if (t && t->ttype == STATIC) Aff("const ");
   Aff(v->GlobalName());
   Aff(": ");
