@@ -188,15 +188,22 @@ def check_trace(lus, tmp, cycles, expected, label, unused=True):
         if rc != 0:
             fail("%s %s: korval failed: %s" % (label, mode, err.strip()))
             continue
-        f2, name = validate(out)
-        got, msg = simulate(f2, name, ins, outs, cycles, mode == "-h")
-        if got is None:
-            fail("%s %s: yosys sat failed: %s" % (label, mode, msg))
-            continue
-        for k, (g, e) in enumerate(zip(got, expected), 1):
-            for o, gv, ev in zip(outs, g, e):
-                if ev != "-" and gv != ev:
-                    fail("%s %s: cycle %d output %s: got %s, expected %s" % (label, mode, k, o, gv, ev))
+        compare_netlist(out, mode, ins, outs, cycles, expected, label, ("got", "expected"))
+
+
+def compare_netlist(out, mode, ins, outs, cycles, expected, label, words):
+    """Simulates the netlist out (written with mode) with yosys on the input
+    cycles and compares every output with the expected trace ("-" expects
+    nothing); words name the two sides in the messages."""
+    f2, name = validate(out)
+    got, msg = simulate(f2, name, ins, outs, cycles, mode == "-h")
+    if got is None:
+        fail("%s %s: yosys sat failed: %s" % (label, mode, msg))
+        return
+    for k, (g, e) in enumerate(zip(got, expected), 1):
+        for o, gv, ev in zip(outs, g, e):
+            if ev != "-" and gv != ev:
+                fail("%s %s: cycle %d output %s: %s %s, %s %s" % (label, mode, k, o, words[0], gv, words[1], ev))
 
 
 def read_words(path):
@@ -488,15 +495,7 @@ def csim_compare(lus, node, tmp, label, cycles_n=12):
         fail("%s: the C simulator writes %d lines for %d cycles" % (label, len(expected), len(cycles)))
         return 1
     for mode, out in outs.items():
-        f2, name = validate(out)
-        res, msg = simulate(f2, name, ins, outputs, cycles, mode == "-h")
-        if res is None:
-            fail("%s %s: yosys sat failed: %s" % (label, mode, msg))
-            continue
-        for k, (g, e) in enumerate(zip(res, expected), 1):
-            for o, gv, ev in zip(outputs, g, e):
-                if ev != "-" and gv != ev:
-                    fail("%s %s: cycle %d output %s: yosys %s, C simulator %s" % (label, mode, k, o, gv, ev))
+        compare_netlist(out, mode, ins, outputs, cycles, expected, label, ("yosys", "C simulator"))
     return 1
 
 

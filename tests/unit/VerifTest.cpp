@@ -34,21 +34,25 @@ std::string V(Net* n, const char* name) {
 
 const char* kDeadlock = "\nKorvalError 636 in Net::DeadlockNotify:\n Deadlock detected \n";
 
+// The whole report of a loop along chain (names joined by " --> "), as a
+// pattern of EXPECT_EXIT.
+std::string LoopReport(const std::string& chain) {
+  return "^\nCombinatorial loop :\n" + chain + "\n" + kDeadlock + "$";
+}
+
 TEST(Deadlock, LoopThroughTwoVariablesPrintsTheChain) {
   Net* n = Main("node main(a: int) returns (x: int); var y: int;\n"
                 "let x = y + a; y = x * 2; tel");
-  std::string chain = V(n, "x") + " --> " + V(n, "y") + " --> " + V(n, "x") + "\n";
   EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
-              "^\nCombinatorial loop :\n" + chain + kDeadlock + "$");
+              LoopReport(V(n, "x") + " --> " + V(n, "y") + " --> " + V(n, "x")));
 }
 
 TEST(Deadlock, OnlyTheLoopIsPrinted) {
   // o reads the loop of y and z and b feeds it; neither is on it.
   Net* n = Main("node main(a: int) returns (o: int); var y, z, b: int;\n"
                 "let o = y * 2; y = z + b; z = if a > 0 then y else 0; b = a + 1; tel");
-  std::string chain = V(n, "y") + " --> " + V(n, "z") + " --> " + V(n, "y") + "\n";
   EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
-              "^\nCombinatorial loop :\n" + chain + kDeadlock + "$");
+              LoopReport(V(n, "y") + " --> " + V(n, "z") + " --> " + V(n, "y")));
 }
 
 TEST(Deadlock, PreAndArrowBreakNothingButPre) {
@@ -63,9 +67,7 @@ TEST(Deadlock, PreAndArrowBreakNothingButPre) {
 TEST(Deadlock, LoopThroughAnExternalNode) {
   Net* n = Main("extern node f(a: int) returns (b: int);\n"
                 "node main(a: int) returns (x: int); let x = f(x); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
-              "^\nCombinatorial loop :\n" + V(n, "x") + " -->  ...  --> " + V(n, "x") + "\n" +
-                  kDeadlock + "$");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport(V(n, "x") + " -->  ...  --> " + V(n, "x")));
 }
 
 TEST(Deadlock, CallOfANodeIsOneElementWhateverItsBody) {
@@ -124,13 +126,10 @@ TEST(Deadlock, LoopThroughAnUnnamedValueReadTwice) {
   // through q must be seen although a met the value first.
   Net* n = Main("extern node g2(a: int^2) returns (b: int^2);\n"
                 "node main(u: int) returns (a, q: int); let [a, q] = g2([u, q]); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
-              "^\nCombinatorial loop :\n" + V(n, "q") + " -->  ...  --> " + V(n, "q") + "\n" +
-                  kDeadlock + "$");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport(V(n, "q") + " -->  ...  --> " + V(n, "q")));
   // The same through an operator (its result is the unnamed value).
   n = Main("node main(u: int) returns (a, q: int); let [a, q] = [u, q] + [1, 1]; tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
-              "^\nCombinatorial loop :\n" + V(n, "q") + " --> " + V(n, "q") + "\n" + kDeadlock + "$");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport(V(n, "q") + " --> " + V(n, "q")));
   // Without the loop: the check passes and leaves no sort node behind.
   n = Main("extern node g2(a: int^2) returns (b: int^2);\n"
            "node main(u: int) returns (a, q: int); let [a, q] = g2([u, 0 -> pre q]); tel");
@@ -143,8 +142,7 @@ TEST(Deadlock, LoopThroughTheClockOfACallWithoutArguments) {
                 "node main(u: bool) returns (c: bool; k: bool when c);\n"
                 "let k = tick(() when c); c = u and current(k); tel");
   EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
-              "^\nCombinatorial loop :\n" + V(n, "c") + " --> " + V(n, "k") + " -->  ...  --> " +
-                  V(n, "k") + "\n" + kDeadlock + "$");
+              LoopReport(V(n, "c") + " --> " + V(n, "k") + " -->  ...  --> " + V(n, "k")));
 }
 
 TEST(Deadlock, LoopThroughCallsOnlyWithNoNamedWire) {
@@ -157,8 +155,7 @@ TEST(Deadlock, LoopThroughCallsOnlyWithNoNamedWire) {
                 "let y = h(x); x = f(g(x)); tel");
   Var* x = static_cast<Var*>(n->GetItem(Symbol("x")));
   x->generator->RemoveIdf(x);
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
-              "^\nCombinatorial loop :\ng_C0 --> f_C0 --> g_C0\n" + std::string(kDeadlock) + "$");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport("g_C0 --> f_C0 --> g_C0"));
 }
 
 TEST(Deadlock, PositionDefinedFromItself) {
