@@ -16,6 +16,7 @@
 #include "Net_ExtVar.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
+#include "Walk.h"
 #include "symbols.h"
 
 // ---- Small helpers on types -------------------------------------------------------
@@ -583,12 +584,8 @@ Type* Net::CType(Wire* tw, Type* tpb) {
   // 2.
   if (tw->type) return tw->type;
   Type* t = nullptr;
-  Iter ir;
-  Cte* c = nullptr;
   Ident* id = nullptr;
-  Gate* g = nullptr;
-  tw->IdfBegin(ir);
-  if (tw->CteIdf(ir, c)) {
+  if (Cte* c = FirstCte(tw)) {
     // 3. A constant of the external type named int, real or bool is plain.
     t = c->type;
     Type* b = Unstatic(t);
@@ -604,8 +601,7 @@ Type* Net::CType(Wire* tw, Type* tpb) {
     t = id->type;
   } else {
     // 5., 6.
-    tw->SrcBegin(ir);
-    if (tw->GateSrc(ir, g))
+    if (Gate* g = FirstGateSrc(tw))
       t = g->IsOp() ? OpCType(static_cast<Op*>(g), tw) : CallCType(static_cast<Call*>(g), tw);
   }
   // 7.
