@@ -419,6 +419,7 @@ void Net::SuppressAliasedTypeInit() {
   // 0. With external constants, the types of the variables as written,
   //    taken before the names in them are resolved.
   if (this == rootnet) {
+    writtentypes.clear();
     externals = false;
     for (eList* e = consts->first; e && !externals; e = e->next) {
       Cte* c = static_cast<Cte*>(e->pval);
