@@ -526,15 +526,15 @@ static void AdoptItems(Net* self, ItemList* from, ItemList* to) {
 }
 
 // Step 13: every constant of C is replaced by the shared constant of the
-// same value of net `sharing`, or moves there when it has no shared form.
-static void AdoptConsts(Net* sharing, Net* C) {
+// same value of this net, or moves here when it has no shared form.
+static void AdoptConsts(Net* self, Net* C) {
   for (Item* it : Members(C->consts)) {
     Cte* c = static_cast<Cte*>(it);
     Net::RemoveItem(C->consts, c);
-    Cte* s = SharedConst(sharing, c);
+    Cte* s = SharedConst(self, c);
     if (!s) {
-      c->fnet = sharing;
-      sharing->AppendItem(sharing->consts, c);
+      c->fnet = self;
+      self->AppendItem(self->consts, c);
       continue;
     }
     if (c->generator && s->generator && c->generator != s->generator) s->generator->Absorb(c->generator);
@@ -553,10 +553,8 @@ static void DropCopyAndCall(Net* C, Call* call) {
   recdel = saved;
 }
 
-// Inlines call `call` (of a NODE, already flattened) into this net. The
-// constants of the copy join those of `sharing`: this net, or the instance
-// being moved into it whose body holds the call (see InlineMoved).
-static void InlineCall(Net* self, Call* call, Net* sharing) {
+// Inlines call `call` (of a NODE, already flattened) into this net.
+static void InlineCall(Net* self, Call* call) {
   Net* callee = call->net;
   // 2. The copy, with its prefixes.
   Net* C = callee->Copy();
@@ -610,7 +608,7 @@ static void InlineCall(Net* self, Call* call, Net* sharing) {
   for (ItemList* l : {C->locals, C->inputs, C->outputs}) AdoptItems(self, l, self->locals);
   AdoptItems(self, C->asserts, self->asserts);
   // 13.
-  AdoptConsts(sharing, C);
+  AdoptConsts(self, C);
   // 14.
   AdoptItems(self, C->calls, self->calls);
   DropCopyAndCall(C, call);
@@ -629,10 +627,12 @@ static void InlineCall(Net* self, Call* call, Net* sharing) {
 // The steps of an inlining happen in the order the flattening of each
 // instance would give them: the instance's own locals and assertions join
 // the net first, then everything its calls bring, and only then are its
-// formals bound to the call and its inputs and outputs made locals; the
-// constants of the calls it makes are shared among its own before they
-// join those of its caller. Folding and the removal of useless locals run
-// once, on the net that receives the whole chain.
+// formals bound to the call and its inputs and outputs made locals. Its
+// constants join the shared constants of the receiving net at once, so
+// that the readers of a constant are moved once, not once per level of
+// the chain (a formal that only renames a constant may then stay as a
+// local until the removal of useless locals). Folding and the removal of
+// useless locals run once, on the net that receives the whole chain.
 static std::unordered_set<Net*> MovedInstances(Net* top) {
   std::unordered_map<Net*, int> uses;
   std::unordered_map<Net*, Call*> only;
@@ -668,14 +668,13 @@ static std::unordered_set<Net*> movedinstances;
 
 static void InlineMoved(Net* self, Call* top) {
   struct Frame {
-    Net* x;             // the instance being moved
-    Call* call;         // its call
-    Net* sharing;       // where its constants go
+    Net* x;                    // the instance being moved
+    Call* call;                // its call
     std::vector<Call*> inner;  // its calls of nodes, in order
     size_t next;
   };
   std::vector<Frame> stack;
-  auto open = [&](Call* call, Net* sharing) {
+  auto open = [&](Call* call) {
     Net* X = call->net;
     freshmove = 1;
     X->Components(self);
@@ -685,7 +684,20 @@ static void InlineMoved(Net* self, Call* top) {
     if (X->markval > self->markval) self->markval = X->markval;
     if (X->affmarkval > self->affmarkval) self->affmarkval = X->affmarkval;
     AdoptTypes(self, X);
-    Frame f{X, call, sharing, {}, 0};
+    // A constant nothing reads (a static value the instance was made for)
+    // goes with the instance: merged into a shared constant of this net
+    // that nothing reads either, its deletion would take that one along.
+    for (Item* it : Members(X->consts)) {
+      Cte* c = static_cast<Cte*>(it);
+      Wire* w = c->generator;
+      if (w && w->srcs->Empty() && w->dsts->Empty() && w->idfs->first && !w->idfs->first->next) {
+        Net::RemoveItem(X->consts, c);
+        c->fnet = nullptr;
+        c->Delete();
+      }
+    }
+    AdoptConsts(self, X);
+    Frame f{X, call, {}, 0};
     for (eList* e = X->calls->first; e; e = e->next) {
       Call* c = static_cast<Call*>(e->pval);
       if (c->alive && c->net && c->net->ntype == NODE) f.inner.push_back(c);
@@ -695,29 +707,26 @@ static void InlineMoved(Net* self, Call* top) {
     AdoptItems(self, X->asserts, self->asserts);
     stack.push_back(std::move(f));
   };
-  open(top, self);
+  open(top);
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next < f.inner.size()) {
       Call* c = f.inner[f.next++];
-      Net* X = f.x;
       if (!c->alive) continue;
       if (movedinstances.count(c->net))
-        open(c, X);
+        open(c);
       else
-        InlineCall(self, c, X);
+        InlineCall(self, c);
       continue;
     }
     Net* X = f.x;
     Call* call = f.call;
-    Net* sharing = f.sharing;
     stack.pop_back();
     BindCall(self, X, call);
     for (ItemList* l : {X->inputs, X->outputs})
       for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
     AdoptItems(self, X->inputs, self->locals);
     AdoptItems(self, X->outputs, self->locals);
-    AdoptConsts(sharing, X);
     DropCopyAndCall(X, call);
   }
 }
@@ -739,7 +748,7 @@ void Net::Expansion() {
       if (movedinstances.count(c->net))
         InlineMoved(this, c);
       else
-        InlineCall(this, c, this);
+        InlineCall(this, c);
       inlined = true;
     }
     e = next;
