@@ -2,14 +2,22 @@
 # Compares what two korval binaries print for -l, -y and -t on every
 # program under examples/ and tests/ (and under any further folders given).
 #
-#   compare_outputs.sh OLD_KORVAL NEW_KORVAL [FOLDER...]
+#   compare_outputs.sh [--expand] OLD_KORVAL NEW_KORVAL [FOLDER...]
 #
+# With --expand the expanded texts are compared instead: -e -l, -e -E,
+# -e -A -l (names with their expansion prefixes), -e -k -l and -e -t.
 # -l and -y (with their error texts and exit statuses) must be identical.
 # The -t dump names items by creation numbers, which move when fewer items
 # are created: there every hexadecimal identity is renumbered by first
 # appearance, and position wires (fields P=, and the wire lines that only
-# such fields name) are left out on both sides before the comparison.
+# such fields name) are left out on both sides before the comparison, which
+# is made word by word (line breaks move with the lengths of identities).
 set -u
+opts=("-l" "-y" "-t")
+if [ "${1:-}" = --expand ]; then
+  opts=("-e -l" "-e -E" "-e -A -l" "-e -k -l" "-e -t")
+  shift
+fi
 old=$(realpath "$1"); new=$(realpath "$2"); shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
 folders=("$root/examples" "$root/tests" "$@")
@@ -55,12 +63,14 @@ while IFS= read -r f; do
   fi
   [ -z "$main" ] && main=main
   dir=$(dirname "$f"); base=$(basename "$f")
-  for opt in -l -y -t; do
+  for opt in "${opts[@]}"; do
     for side in old new; do
       bin=$old; [ $side = new ] && bin=$new
       (cd "$dir" && timeout 120 "$bin" "$base" "$main" $opt >"$scratch/$side.out" 2>"$scratch/$side.err"
        echo "exit $?" >>"$scratch/$side.err")
-      if [ $opt = -t ]; then normalize_t <"$scratch/$side.out" >"$scratch/$side.n"; mv "$scratch/$side.n" "$scratch/$side.out"; fi
+      # The writer wraps lines by width, and identities of other lengths
+      # move the breaks: the dumps are compared word by word.
+      if [ "${opt##* }" = -t ]; then normalize_t <"$scratch/$side.out" | tr -d '\n' | sed 's/:/: /g' | tr -s ' ' '\n' >"$scratch/$side.n"; mv "$scratch/$side.n" "$scratch/$side.out"; fi
     done
     count=$((count + 1))
     if ! cmp -s "$scratch/old.out" "$scratch/new.out" || ! cmp -s "$scratch/old.err" "$scratch/new.err"; then

@@ -15,6 +15,7 @@
 #include "Tool_ExtVar.h"
 
 int half = 0;
+int freshmove = 0;
 
 // ---- Brother links ---------------------------------------------------------
 
@@ -369,6 +370,16 @@ static void MoveCones(std::vector<Wire*>& todo, Net* pal, Net* neo) {
     if (!w || !w->alive || w->Marked(pal)) continue;
     w->SetMark(pal);
     w->fnet = neo;
+    if (freshmove) {
+      // What the passes computed on the wire goes, as a copy would not
+      // have it: the types it refers to belong to the net left behind.
+      w->type = nullptr;
+      w->ctypesize = 0;
+      w->split = w->split2 = nullptr;
+      w->busy = 0;
+      w->listsize = 0;
+      w->sorel = nullptr;
+    }
     for (eList* e = w->srcs->first; e; e = e->next) {
       Gate* g = static_cast<Gate*>(e->pval);
       if (g->Marked(pal)) continue;

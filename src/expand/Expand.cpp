@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "AbstractTree_Type.h"
@@ -443,48 +444,10 @@ static std::vector<Item*> Members(const List* l) {
   return v;
 }
 
-// Inlines call `call` (of a NODE, already flattened) into this net.
-static void InlineCall(Net* self, Call* call) {
-  Net* callee = call->net;
-  // 2. The copy, with its prefixes.
-  Net* C = callee->Copy();
-  if (alias || aliname) C->AssignPrefix("", callee->symbol, call->suffix ? call->suffix : "");
-  // 3.
-  C->Components(self);
-  // 4. A call on a clock: the copy runs on that clock, its constants are
-  // sampled.
-  Var* k = call->clock;
-  if (IsUndetermined(k)) {
-    std::snprintf(errst, sizeof errst, "Undefined clock for call %s in node %s",
-                  GetString(callee->symbol), GetString(self->symbol));
-    KorvalError(639, "Net::Expansion", errst);
-  }
-  if (k) {
-    C->ChangeClock(nullptr, k);
-    for (Item* it : Members(C->consts)) {
-      Cte* c = static_cast<Cte*>(it);
-      Wire* cw = c->generator;
-      if (!cw) continue;
-      Wire** in = NewWireArray(2);
-      Wire** out = NewWireArray(1);
-      Wire* W = new Wire(self);
-      W->clock = nullptr;
-      in[0] = W;
-      in[1] = k->generator;
-      out[0] = cw;
-      Op* when = new Op(self, YWhen, 2, 1, in, out);
-      when->clock = k;
-      int saved = recdel;
-      recdel = 0;
-      cw->RemoveIdf(c);
-      recdel = saved;
-      c->Define(W);
-    }
-  }
-  // 5.
-  if (C->father) Net::RemoveItem(C->father->sons, C);
-  C->father = nullptr;
-  // 6.-8. With the cascade off.
+// Steps 6-8 of an inlining: the formals of C (a copy of the callee, or
+// the callee itself when it is moved) are bound to the wires of the call,
+// with the deletion cascade off, then the pseudo wires are joined.
+static void BindCall(Net* self, Net* C, Call* call) {
   int saved = recdel;
   recdel = 0;
   {
@@ -528,13 +491,11 @@ static void InlineCall(Net* self, Call* call) {
     theirs->generator = nullptr;
   }
   recdel = saved;
-  // 9.
-  for (ItemList* l : {C->inputs, C->outputs})
-    for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
-  // 10.
-  if (C->markval > self->markval) self->markval = C->markval;
-  if (C->affmarkval > self->affmarkval) self->affmarkval = C->affmarkval;
-  // 11. Types of the copy become types of this net.
+}
+
+// Step 11: the types of C become types of this net, in the declarations
+// of C; C's own types are deleted.
+static void AdoptTypes(Net* self, Net* C) {
   for (eList* e = C->types->first; e; e = e->next) {
     Type* t = static_cast<Type*>(e->pval);
     t->brother = self->GetLocalType(t);
@@ -553,20 +514,21 @@ static void InlineCall(Net* self, Call* call) {
     t->Delete();
   }
   C->types->Clear();
-  // 12.
-  for (ItemList* l : {C->locals, C->inputs, C->outputs}) {
-    for (Item* it : Members(l)) {
-      it->fnet = self;
-      self->AppendItem(self->locals, it);
-    }
-    l->Clear();
-  }
-  for (Item* it : Members(C->asserts)) {
+}
+
+// Moves the members of list `from` of C to the end of list `to` of this
+// net.
+static void AdoptItems(Net* self, ItemList* from, ItemList* to) {
+  for (Item* it : Members(from)) {
     it->fnet = self;
-    self->AppendItem(self->asserts, it);
+    self->AppendItem(to, it);
   }
-  C->asserts->Clear();
-  // 13. Constants: the shared ones of this net.
+  from->Clear();
+}
+
+// Step 13: every constant of C is replaced by the shared constant of the
+// same value of this net, or moves here when it has no shared form.
+static void AdoptConsts(Net* self, Net* C) {
   for (Item* it : Members(C->consts)) {
     Cte* c = static_cast<Cte*>(it);
     Net::RemoveItem(C->consts, c);
@@ -581,16 +543,193 @@ static void InlineCall(Net* self, Call* call) {
     c->Delete();
   }
   C->consts->Clear();
-  // 14.
-  for (Item* it : Members(C->calls)) {
-    it->fnet = self;
-    self->AppendItem(self->calls, it);
-  }
-  C->calls->Clear();
+}
+
+// The end of an inlining: C and the call go.
+static void DropCopyAndCall(Net* C, Call* call) {
+  int saved = recdel;
   C->Delete();
   recdel = 0;
   call->Delete();
   recdel = saved;
+}
+
+// Inlines call `call` (of a NODE, already flattened) into this net.
+static void InlineCall(Net* self, Call* call) {
+  Net* callee = call->net;
+  // 2. The copy, with its prefixes.
+  Net* C = callee->Copy();
+  if (alias || aliname) C->AssignPrefix("", callee->symbol, call->suffix ? call->suffix : "");
+  // 3.
+  C->Components(self);
+  // 4. A call on a clock: the copy runs on that clock, its constants are
+  // sampled.
+  Var* k = call->clock;
+  if (IsUndetermined(k)) {
+    std::snprintf(errst, sizeof errst, "Undefined clock for call %s in node %s",
+                  GetString(callee->symbol), GetString(self->symbol));
+    KorvalError(639, "Net::Expansion", errst);
+  }
+  if (k) {
+    C->ChangeClock(nullptr, k);
+    for (Item* it : Members(C->consts)) {
+      Cte* c = static_cast<Cte*>(it);
+      Wire* cw = c->generator;
+      if (!cw) continue;
+      Wire** in = NewWireArray(2);
+      Wire** out = NewWireArray(1);
+      Wire* W = new Wire(self);
+      W->clock = nullptr;
+      in[0] = W;
+      in[1] = k->generator;
+      out[0] = cw;
+      Op* when = new Op(self, YWhen, 2, 1, in, out);
+      when->clock = k;
+      int saved = recdel;
+      recdel = 0;
+      cw->RemoveIdf(c);
+      recdel = saved;
+      c->Define(W);
+    }
+  }
+  // 5.
+  if (C->father) Net::RemoveItem(C->father->sons, C);
+  C->father = nullptr;
+  // 6.-8.
+  BindCall(self, C, call);
+  // 9.
+  for (ItemList* l : {C->inputs, C->outputs})
+    for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
+  // 10.
+  if (C->markval > self->markval) self->markval = C->markval;
+  if (C->affmarkval > self->affmarkval) self->affmarkval = C->affmarkval;
+  // 11.
+  AdoptTypes(self, C);
+  // 12.
+  for (ItemList* l : {C->locals, C->inputs, C->outputs}) AdoptItems(self, l, self->locals);
+  AdoptItems(self, C->asserts, self->asserts);
+  // 13.
+  AdoptConsts(self, C);
+  // 14.
+  AdoptItems(self, C->calls, self->calls);
+  DropCopyAndCall(C, call);
+}
+
+// ---- Instances called once ---------------------------------------------------
+
+// An instance of a node with static parameters that only one call uses,
+// on the base clock and without clock parameters, is not flattened on its
+// own and then copied: its body is moved into the net that inlines the
+// call, and the calls it makes are inlined there in turn. A chain of such
+// instances (a node calling itself on a smaller static value) then costs
+// the size of the flat result, where flattening each instance before
+// copying it would build flat nets of every depth of the chain.
+//
+// The steps of an inlining happen in the order the flattening of each
+// instance would give them: the instance's own locals and assertions join
+// the net first, then everything its calls bring, and only then are its
+// formals bound to the call and its inputs and outputs made locals. Its
+// constants join the shared constants of the receiving net at once, so
+// that the readers of a constant are moved once, not once per level of
+// the chain (a formal that only renames a constant may then stay as a
+// local until the removal of useless locals). Folding and the removal of
+// useless locals run once, on the net that receives the whole chain.
+static std::unordered_set<Net*> MovedInstances(Net* top) {
+  std::unordered_map<Net*, int> uses;
+  std::unordered_map<Net*, Call*> only;
+  std::unordered_set<Net*> seen{top};
+  std::vector<Net*> todo{top};
+  while (!todo.empty()) {
+    Net* n = todo.back();
+    todo.pop_back();
+    for (eList* e = n->calls->first; e; e = e->next) {
+      Call* c = static_cast<Call*>(e->pval);
+      Net* callee = c->net;
+      if (!c->alive || !callee || !callee->alive) continue;
+      uses[callee]++;
+      only[callee] = c;
+      if (seen.insert(callee).second) todo.push_back(callee);
+    }
+  }
+  std::unordered_set<Net*> moved;
+  if (alias || aliname) return moved;
+  for (auto& u : uses) {
+    Net* x = u.first;
+    Call* c = only[x];
+    if (u.second != 1 || x == top || x->ntype != NODE || !x->params || c->clock) continue;
+    bool clockformal = false;
+    for (ItemList* l : {x->inputs, x->outputs})
+      for (eList* e = l->first; e; e = e->next) clockformal = clockformal || static_cast<Var*>(e->pval)->isclock;
+    if (!clockformal) moved.insert(x);
+  }
+  return moved;
+}
+
+static std::unordered_set<Net*> movedinstances;
+
+static void InlineMoved(Net* self, Call* top) {
+  struct Frame {
+    Net* x;                    // the instance being moved
+    Call* call;                // its call
+    std::vector<Call*> inner;  // its calls of nodes, in order
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](Call* call) {
+    Net* X = call->net;
+    freshmove = 1;
+    X->Components(self);
+    freshmove = 0;
+    if (X->father) Net::RemoveItem(X->father->sons, X);
+    X->father = nullptr;
+    if (X->markval > self->markval) self->markval = X->markval;
+    if (X->affmarkval > self->affmarkval) self->affmarkval = X->affmarkval;
+    AdoptTypes(self, X);
+    // A constant nothing reads (a static value the instance was made for)
+    // goes with the instance: merged into a shared constant of this net
+    // that nothing reads either, its deletion would take that one along.
+    for (Item* it : Members(X->consts)) {
+      Cte* c = static_cast<Cte*>(it);
+      Wire* w = c->generator;
+      if (w && w->srcs->Empty() && w->dsts->Empty() && w->idfs->first && !w->idfs->first->next) {
+        Net::RemoveItem(X->consts, c);
+        c->fnet = nullptr;
+        c->Delete();
+      }
+    }
+    AdoptConsts(self, X);
+    Frame f{X, call, {}, 0};
+    for (eList* e = X->calls->first; e; e = e->next) {
+      Call* c = static_cast<Call*>(e->pval);
+      if (c->alive && c->net && c->net->ntype == NODE) f.inner.push_back(c);
+    }
+    AdoptItems(self, X->calls, self->calls);
+    AdoptItems(self, X->locals, self->locals);
+    AdoptItems(self, X->asserts, self->asserts);
+    stack.push_back(std::move(f));
+  };
+  open(top);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next < f.inner.size()) {
+      Call* c = f.inner[f.next++];
+      if (!c->alive) continue;
+      if (movedinstances.count(c->net))
+        open(c);
+      else
+        InlineCall(self, c);
+      continue;
+    }
+    Net* X = f.x;
+    Call* call = f.call;
+    stack.pop_back();
+    BindCall(self, X, call);
+    for (ItemList* l : {X->inputs, X->outputs})
+      for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
+    AdoptItems(self, X->inputs, self->locals);
+    AdoptItems(self, X->outputs, self->locals);
+    DropCopyAndCall(X, call);
+  }
 }
 
 void Net::Expansion() {
@@ -607,7 +746,10 @@ void Net::Expansion() {
     eList* next = e->next;
     Call* c = static_cast<Call*>(e->pval);
     if (c->alive && c->net && c->net->ntype == NODE) {
-      InlineCall(this, c);
+      if (movedinstances.count(c->net))
+        InlineMoved(this, c);
+      else
+        InlineCall(this, c);
       inlined = true;
     }
     e = next;
@@ -644,7 +786,8 @@ void Net::BottomTopExpansion(int) {
     }
     Net* n = stack[top].net;
     stack.pop_back();
-    n->Expansion();
+    // An instance called once is inlined by its caller's expansion.
+    if (!movedinstances.count(n)) n->Expansion();
   }
 }
 
@@ -788,7 +931,9 @@ void FullExpansion() {
   if (sep) mainnet->SeparateMain();
   // 6.
   NewMetaMark();
+  movedinstances = MovedInstances(mainnet);
   mainnet->BottomTopExpansion(0);
+  movedinstances.clear();
   // 7.
   if (alias) mainnet->FillAliasFile();
   // 8.

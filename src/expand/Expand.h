@@ -18,5 +18,9 @@ bool PlacedRelativeTo(Wire* pos, Wire* target);
 // parameters): a wire named by a variable of STATIC type is not copied,
 // the copy of that variable's wire stands for it.
 extern int half;
+// 1 while a net's body is moved into another net instead of copied
+// (Net::Components): the moved wires lose the values the passes cached on
+// them (types, splits), which a copy would not carry either.
+extern int freshmove;
 
 #endif

@@ -330,4 +330,25 @@ TEST(Elements, FindElementThroughExtendAndConcatenation) {
   EXPECT_EQ(n->FindElement(sel2->inputs[0], three, 1), W(n, "s"));
 }
 
+// A sweep over the calls that puts every pending call off again stops with
+// an error naming them, at once. No source program reaches it: a call
+// receives a value for every input of its node (the construction refuses
+// shorter lists), and a call that gives every input finds a known type or
+// takes its shape from its equation. Here the call is cut to one argument
+// and the type of the node's first input is not known yet.
+TEST(StaticInputs, SweepThatDefersEveryCallIsAnError) {
+  Net* n = Main("node f(u, v: int) returns (y: int); let y = u + v; tel\n"
+                "node main(a, b: int) returns (y, z: int); let y = f(a, b); z = f(b, a); tel");
+  for (eList* e = n->calls->first; e; e = e->next) {
+    Call* c = static_cast<Call*>(e->pval);
+    Wire** one = NewWireArray(1);
+    one[0] = c->inputs[0];
+    c->ChangeInputs(1, one);
+    static_cast<Var*>(c->net->inputs->first->pval)->type = UnknownType();
+  }
+  EXPECT_EXIT(n->EvalStaticInputs(), testing::ExitedWithCode(1),
+              "^\nKorvalError 928 in Net::EvalStaticInputs:\n static values cannot be computed for the calls "
+              "f_C0, f_C1 in node main \n$");
+}
+
 }  // namespace
