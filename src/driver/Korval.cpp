@@ -148,6 +148,7 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
   LexInit();
   lexerrors = 0;
   parse();
+  LexReleaseTexts();
   if (syntax) YPrint(*root);
   if (lexerrors > 0) {
     ErrPrintf("\n%d KorvalErrors found\n", lexerrors);

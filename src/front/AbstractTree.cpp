@@ -1,6 +1,10 @@
 // The syntax tree: constructors, lists, the file table and the dump of
 // option -y.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -12,16 +16,101 @@
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
-// ---- Constructors --------------------------------------------------------
+// ---- Storage -------------------------------------------------------------
 
-static yaccnode* NewNode(YaccType cat) {
-  yaccnode* n = static_cast<yaccnode*>(MemAlloc(sizeof(yaccnode)));
-  n->ytype = cat;
-  n->line = lexline;
-  n->file = lexluxfile;
-  n->number = ++yaccnodecount;
+// The tree's storage is one reserved range of addresses, made usable a few
+// megabytes at a time as it fills, and cut into chunks. Nodes never
+// straddle two chunks (a chunk's tail that a node does not fit in stays
+// zero), so that a chunk whose every node was given back can go to the
+// arena as one piece. Links count words from the start of the range; link
+// 0 means none, so the first node starts a little after the start.
+namespace {
+constexpr size_t kTreeChunk = size_t(256) << 10;
+constexpr size_t kTreeCommit = size_t(4) << 20;
+constexpr size_t kTreeMaxReserve = size_t(16) << 30;  // 2^32 words
+constexpr size_t kTreeFirst = 16;
+
+struct TreeChunk {
+  uint32_t nodes = 0;  // nodes built in the chunk
+  uint32_t live = 0;   // of which not given back
+  bool recycled = false;
+};
+
+size_t treereserved = 0;   // bytes of address range reserved
+size_t treecommitted = 0;  // bytes usable
+size_t treeused = 0;       // bytes handed out, padding included
+size_t treelive = 0;       // bytes of nodes not given back
+std::vector<TreeChunk> treechunks;
+}  // namespace
+
+char* treebase = nullptr;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVAL_TREE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVAL_TREE_ASAN 1
+#endif
+#endif
+
+#ifdef KORVAL_TREE_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+static void ReserveTree() {
+  // As large a range as the system grants, halving from 16 GiB.
+  for (size_t size = kTreeMaxReserve; size >= kTreeCommit; size /= 2) {
+    void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) continue;
+    treebase = static_cast<char*>(p);
+    treereserved = size;
+    treeused = kTreeFirst;
+    return;
+  }
+  OutOfMemory();
+}
+
+// Storage for a node of `words` words after its header.
+static yaccnode* TreeAlloc(unsigned words) {
+  if (!treebase) ReserveTree();
+  size_t size = 12 + 4 * static_cast<size_t>(words);
+  size_t chunk = treeused / kTreeChunk;
+  if ((treeused + size - 1) / kTreeChunk != chunk) treeused = ++chunk * kTreeChunk;
+  if (treeused + size > treecommitted) {
+    size_t more = kTreeCommit;
+    if (treecommitted + more > treereserved ||
+        mprotect(treebase + treecommitted, more, PROT_READ | PROT_WRITE) != 0)
+      OutOfMemory();
+#ifndef KORVAL_TREE_ASAN
+    madvise(treebase + treecommitted, more, MADV_HUGEPAGE);
+#endif
+    treecommitted += more;
+  }
+  if (treechunks.size() <= chunk) treechunks.resize(chunk + 1);
+  treechunks[chunk].nodes++;
+  treechunks[chunk].live++;
+  yaccnode* n = reinterpret_cast<yaccnode*>(treebase + treeused);
+  treeused += size;
+  treelive += size;
   return n;
 }
+
+static size_t NodeBytes(const yaccnode* n) { return 12 + 4 * static_cast<size_t>(n->bits & kTreeWords); }
+
+size_t TreeBytes() { return treelive; }
+
+// ---- Constructors --------------------------------------------------------
+
+static yaccnode* NewNode(YaccType cat, unsigned words, bool leaf) {
+  yaccnode* n = TreeAlloc(words);
+  n->ytype = cat;
+  n->line = lexline;
+  n->file = static_cast<unsigned char>(lexluxfile);
+  n->bits = static_cast<unsigned char>(kTreePresent | words | (leaf ? kTreeLeaf : 0));
+  return n;
+}
+
+static yaccnode* NewLeaf(YaccType cat) { return NewNode(cat, cat == YRConst ? 2 : 1, true); }
 
 // The value of an integer literal (a literal never has a sign, the lexer
 // makes "-" a token). The lexer refuses literals beyond 2147483647 as a
@@ -39,72 +128,160 @@ yaccnode* Leaf(YaccType cat, const char* text) {
     case YIdent:
     case YPType:
     case YPragma:
-      n = NewNode(cat);
+      n = NewLeaf(cat);
       n->symbol = Symbol(text);
       return n;
     case YBConst:
       if (std::strcmp(text, "0") == 0) text = "false";
       else if (std::strcmp(text, "1") == 0) text = "true";
-      n = NewNode(cat);
+      n = NewLeaf(cat);
       n->symbol = Symbol(text);
       return n;
     case YIConst:
-      n = NewNode(cat);
+      n = NewLeaf(cat);
       n->ivalue = IntegerText(text);
       return n;
-    case YRConst:
-      n = NewNode(cat);
-      n->rvalue = ascii2floating(text);
+    case YRConst: {
+      n = NewLeaf(cat);
+      Floating x = ascii2floating(text);
+      std::memcpy(n->rvalue.word, &x, sizeof x);
       return n;
+    }
     default:
       KorvalError(1, "Leaf", "Unknown Leaf type");
   }
 }
 
 yaccnode* UEdge(YaccType cat, yaccnode* son) {
-  yaccnode* n = NewNode(cat);
-  n->sons[0] = son;
+  yaccnode* n = NewNode(cat, 1, false);
+  n->sons.link[0] = TreeLinkOf(son);
   if (cat == YLusFile) yaccroot = n;
   if (cat == YLuxFile) zaccroot = n;
   return n;
 }
 
 yaccnode* BEdge(YaccType cat, yaccnode* son1, yaccnode* son2) {
-  yaccnode* n = NewNode(cat);
-  n->sons[0] = son1;
-  n->sons[1] = son2;
+  yaccnode* n = NewNode(cat, 2, false);
+  n->sons.link[0] = TreeLinkOf(son1);
+  n->sons.link[1] = TreeLinkOf(son2);
   return n;
 }
 
 yaccnode* TEdge(YaccType cat, yaccnode* son1, yaccnode* son2, yaccnode* son3) {
-  yaccnode* n = BEdge(cat, son1, son2);
-  n->sons[2] = son3;
+  yaccnode* n = NewNode(cat, 3, false);
+  n->sons.link[0] = TreeLinkOf(son1);
+  n->sons.link[1] = TreeLinkOf(son2);
+  n->sons.link[2] = TreeLinkOf(son3);
   return n;
 }
 
 yaccnode* QEdge(YaccType cat, yaccnode* son1, yaccnode* son2, yaccnode* son3, yaccnode* son4) {
-  yaccnode* n = TEdge(cat, son1, son2, son3);
-  n->sons[3] = son4;
+  yaccnode* n = NewNode(cat, 4, false);
+  n->sons.link[0] = TreeLinkOf(son1);
+  n->sons.link[1] = TreeLinkOf(son2);
+  n->sons.link[2] = TreeLinkOf(son3);
+  n->sons.link[3] = TreeLinkOf(son4);
   return n;
 }
 
-// The head of a list remembers its last element in sons[4] (a slot no
-// kind uses, and one that lies past the value of a leaf), so that the
-// grammar's left-recursive lists grow in constant time per element. The
-// walk from the remembered element only crosses elements added behind
-// AddList's back (none, in the parsers).
-static yaccnode* LastOf(yaccnode* list) {
-  yaccnode* e = list->sons[4] ? list->sons[4] : list;
+// The grammars build their lists from the left, one element at a time,
+// so AddList remembers the last element of the lists it grew, in a stack
+// of (head, last) pairs: a list is grown only while it is on top of the
+// parser's stack, so the pair of the list being grown is at or near the
+// top, and the pairs above it belong to lists that are complete (they are
+// dropped). A remembered last element is only a starting point: the walk
+// from it crosses any elements added behind AddList's back. A list that
+// is not remembered is walked from its head.
+namespace {
+struct ListEnd {
+  uint32_t head;
+  uint32_t last;
+};
+std::vector<ListEnd> listends;
+}  // namespace
+
+// The remembered entry of list (index in listends), or -1.
+static long FindListEnd(const yaccnode* list) {
+  if (!(list->bits & kTreeListHead)) return -1;
+  uint32_t link = TreeLinkOf(list);
+  for (size_t k = listends.size(); k-- > 0;)
+    if (listends[k].head == link) return static_cast<long>(k);
+  return -1;
+}
+
+static yaccnode* LastOf(yaccnode* list, long entry) {
+  yaccnode* e = entry >= 0 ? TreeNodeAt(listends[static_cast<size_t>(entry)].last) : list;
   while (e->brother) e = e->brother;
   return e;
 }
 
 yaccnode* AddList(yaccnode* list1, yaccnode* list2) {
   if (!list1) return list2;
-  yaccnode* tail = LastOf(list1);
+  long entry = FindListEnd(list1);
+  // The lists remembered after list1 are complete.
+  size_t keep = entry >= 0 ? static_cast<size_t>(entry) + 1 : listends.size();
+  for (size_t k = keep; k < listends.size(); k++) TreeNodeAt(listends[k].head)->bits &= ~kTreeListHead;
+  listends.resize(keep);
+  yaccnode* tail = LastOf(list1, entry);
   tail->brother = list2;
-  list1->sons[4] = list2 ? LastOf(list2) : tail;
+  yaccnode* last = list2 ? LastOf(list2, FindListEnd(list2)) : tail;
+  if (entry >= 0) {
+    listends[static_cast<size_t>(entry)].last = TreeLinkOf(last);
+  } else {
+    list1->bits |= kTreeListHead;
+    listends.push_back({TreeLinkOf(list1), TreeLinkOf(last)});
+  }
   return list1;
+}
+
+// ---- Giving back -----------------------------------------------------------
+
+static bool IsNodeDecl(const yaccnode* n) {
+  return n->ytype == YNodeDecl || n->ytype == YBlocDecl || n->ytype == YFuncDecl;
+}
+
+void ReleaseTree(yaccnode* decl) {
+  // The lists remembered by AddList are complete: forget them, and so
+  // never touch a node given back.
+  listends.clear();
+  if (!decl || (decl->bits & kTreeReleased)) return;
+  // Every node to give back is read (sons, brother) before any is changed;
+  // the chunks emptied are handed on at the end.
+  std::vector<yaccnode*> todo{decl};
+  std::vector<yaccnode*> gone;
+  while (!todo.empty()) {
+    yaccnode* n = todo.back();
+    todo.pop_back();
+    if (n != decl && n->brother) todo.push_back(n->brother);
+    if (n->bits & kTreeReleased) continue;  // a subtree shared by two places
+    if (n != decl && (IsNodeDecl(n) || n->ytype == YCteDecl || n->ytype == YTypeDecl)) continue;
+    n->bits |= kTreeReleased;
+    gone.push_back(n);
+    if (!(n->bits & kTreeLeaf))
+      for (unsigned i = 0; i < (n->bits & kTreeWords); i++)
+        if (n->sons.link[i]) todo.push_back(TreeNodeAt(n->sons.link[i]));
+  }
+  std::vector<size_t> emptied;
+  for (yaccnode* n : gone) {
+    size_t off = static_cast<size_t>(reinterpret_cast<char*>(n) - treebase);
+    size_t bytes = NodeBytes(n);
+    TreeChunk& c = treechunks[off / kTreeChunk];
+    treelive -= bytes;
+    if (--c.live == 0) emptied.push_back(off / kTreeChunk);
+#ifdef KORVAL_TREE_ASAN
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(n) + 4, bytes - 4);  // the kind stays readable
+#endif
+  }
+#ifndef KORVAL_TREE_ASAN
+  // (Under the address sanitizer the storage stays poisoned instead, so
+  // that a use of a part given back is caught.)
+  size_t current = treeused / kTreeChunk;
+  for (size_t k : emptied) {
+    if (k == current || treechunks[k].recycled) continue;  // still being filled
+    treechunks[k].recycled = true;
+    MemRecycle(treebase + k * kTreeChunk, kTreeChunk);
+  }
+#endif
 }
 
 // ---- File table ----------------------------------------------------------
@@ -140,7 +317,43 @@ const char* LuxFileString(int n) {
 
 // ---- Tree dump -----------------------------------------------------------
 
-static unsigned long Id(const yaccnode* n) { return n ? static_cast<unsigned long>(n->number) : 0; }
+// The identity of a node in the dump is its creation number, from 1: its
+// rank in the storage, where nodes lie in the order they were built. The
+// offsets of all nodes are gathered once per dump (chunks handed to the
+// arena count by the number of nodes they had).
+static std::vector<size_t> dumpoffsets;
+static std::vector<unsigned long> dumpbase;  // per chunk: nodes built before it
+
+static void NumberNodes() {
+  dumpoffsets.clear();
+  dumpbase.assign(treechunks.size(), 0);
+  unsigned long before = 0;
+  for (size_t k = 0; k < treechunks.size(); k++) {
+    dumpbase[k] = before;
+    before += treechunks[k].nodes;
+    if (treechunks[k].recycled) continue;
+    size_t pos = k == 0 ? kTreeFirst : k * kTreeChunk;
+    for (uint32_t seen = 0; seen < treechunks[k].nodes;) {
+      const yaccnode* n = reinterpret_cast<const yaccnode*>(treebase + pos);
+      if (!(n->bits & kTreePresent)) {
+        pos += 4;
+        continue;
+      }
+      dumpoffsets.push_back(pos);
+      pos += NodeBytes(n);
+      seen++;
+    }
+  }
+}
+
+static unsigned long Id(const yaccnode* n) {
+  if (!n) return 0;
+  size_t off = static_cast<size_t>(reinterpret_cast<const char*>(n) - treebase);
+  size_t k = off / kTreeChunk;
+  auto first = std::lower_bound(dumpoffsets.begin(), dumpoffsets.end(), k * kTreeChunk);
+  auto at = std::lower_bound(first, dumpoffsets.end(), off);
+  return dumpbase[k] + static_cast<unsigned long>(at - first) + 1;
+}
 
 static void Rule(FILE* f, char c) {
   char line[80];
@@ -366,7 +579,13 @@ static void YPrintNode(FILE* f, yaccnode* root, int rootdepth) {
   }
 }
 
+unsigned long YNodeNumber(const yaccnode* n) {
+  NumberNodes();
+  return Id(n);
+}
+
 void YPrintTo(FILE* f, yaccnode* root) {
+  NumberNodes();
   std::fputs("\n|prof| Number |   Type   |Brother | Value or Sons\n", f);
   Rule(f, '=');
   YPrintNode(f, root, 0);

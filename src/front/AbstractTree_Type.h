@@ -3,11 +3,21 @@
 // The kind of a node is a YaccType; the same codes are the operator codes
 // of the nets, so a few kinds are never built by a parser ("net only").
 // Lists are chains through `brother`: a son that is a list points at its
-// first element. Nodes come from the arena and are never freed.
+// first element.
+//
+// Nodes are packed one after the other in the tree's own storage, in the
+// order they are built: a header of 12 bytes, then one 4-byte word per son
+// (the link of the son) or the value of a leaf (8 bytes for a real). Links
+// are positions in that storage, so a node takes 16 to 28 bytes. Once the
+// net of a node of the program is built, its part of the tree is given
+// back (ReleaseTree) and its storage goes to the nets.
 #ifndef KORVAL_ABSTRACTTREE_TYPE_H
 #define KORVAL_ABSTRACTTREE_TYPE_H
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "floating.h"
 
@@ -93,7 +103,7 @@
   X(YImp, 75)             /* B: "=>" */                        \
   X(YExactOne, 77)        /* U: YRightList */
 
-enum YaccType : int {
+enum YaccType : unsigned char {
 #define KORVAL_YACCTYPE_ENUM(name, code) name = code,
   KORVAL_YACCTYPES(KORVAL_YACCTYPE_ENUM)
 #undef KORVAL_YACCTYPE_ENUM
@@ -102,24 +112,74 @@ enum YaccType : int {
 // Number of entries of the node-kind name table (codes 0 to 78).
 constexpr int kYaccTypes = 79;
 
+struct yaccnode;
+
+// The start of the tree's storage; a link is a position in it, in words.
+extern char* treebase;
+inline yaccnode* TreeNodeAt(uint32_t link) {
+  return link ? reinterpret_cast<yaccnode*>(treebase + static_cast<size_t>(link) * 4) : nullptr;
+}
+inline uint32_t TreeLinkOf(const yaccnode* n) {
+  return n ? static_cast<uint32_t>((reinterpret_cast<const char*>(n) - treebase) / 4) : 0;
+}
+
+// The next element of a list: reads as a node pointer.
+struct TreeBrother {
+  uint32_t link;
+  operator yaccnode*() const { return TreeNodeAt(link); }
+  yaccnode* operator->() const { return TreeNodeAt(link); }
+  TreeBrother& operator=(const yaccnode* n) {
+    link = TreeLinkOf(n);
+    return *this;
+  }
+};
+
+// The sons of an inner node: sons[i] reads as a node pointer, null past
+// the last son of the node (and for every index of a leaf).
+struct TreeSons {
+  uint32_t link[1];
+  inline yaccnode* operator[](int i) const;
+};
+
+// The value of a real literal, kept in two words.
+struct TreeReal {
+  uint32_t word[2];
+  operator Floating() const {
+    Floating x;
+    std::memcpy(&x, word, sizeof x);
+    return x;
+  }
+};
+
+// Bits of yaccnode::bits.
+constexpr unsigned kTreeWords = 7;       // words after the header (sons or value)
+constexpr unsigned kTreeLeaf = 8;        // a leaf: the words hold its value
+constexpr unsigned kTreeReleased = 16;   // given back (ReleaseTree)
+constexpr unsigned kTreeListHead = 32;   // the head of a list whose last element is remembered
+constexpr unsigned kTreePresent = 128;   // always set: a node starts here
+
 struct yaccnode {
-  YaccType ytype;     // node kind
-  int line;           // lexer line count when the node was built
-  yaccnode* brother;  // next element of the list this node belongs to
-  int file;           // lexer file number when the node was built (1 = main file)
-  // Creation number (from 1): the identity shown by the tree dump, so
-  // that the same input always gives the same dump.
-  int number;
+  YaccType ytype;      // node kind
+  unsigned char file;  // lexer file number when the node was built (1 = main file)
+  unsigned char bits;  // kTree* above
+  unsigned char spare;
+  int line;            // lexer line count when the node was built
+  TreeBrother brother; // next element of the list this node belongs to
   union {
-    // Sons of inner nodes, filled from index 0. No kind has more than four
-    // sons: sons[4] of the head of a list built by AddList holds the
-    // list's last element, so that appending does not walk the list.
-    yaccnode* sons[5];
-    int symbol;       // YIdent, YPType, YPragma, YBConst leaves
-    int ivalue;       // YIConst leaves
-    Floating rvalue;  // YRConst leaves
+    TreeSons sons;     // inner nodes: the sons, from index 0
+    int symbol;        // YIdent, YPType, YPragma, YBConst leaves
+    int ivalue;        // YIConst leaves
+    TreeReal rvalue;   // YRConst leaves
   };
 };
+
+static_assert(offsetof(yaccnode, sons) == 12, "the sons follow a header of three words");
+
+inline yaccnode* TreeSons::operator[](int i) const {
+  const yaccnode* n = reinterpret_cast<const yaccnode*>(reinterpret_cast<const char*>(this) - 12);
+  if ((n->bits & kTreeLeaf) || i < 0 || static_cast<unsigned>(i) >= (n->bits & kTreeWords)) return nullptr;
+  return TreeNodeAt(link[i]);
+}
 typedef yaccnode YaccNode;
 
 // Constructors. Each allocates a node of kind cat stamped with the
@@ -132,6 +192,18 @@ yaccnode* QEdge(YaccType cat, yaccnode* son1, yaccnode* son2, yaccnode* son3, ya
 // Appends list2 to list1 and returns the joined list (list2 when list1 is
 // null). Constant time for lists built by AddList.
 yaccnode* AddList(yaccnode* list1, yaccnode* list2);
+// Gives back the part of the tree under decl, a declaration of a node,
+// bloc or function (placement files included) whose net is built: decl,
+// its sons and their lists, except the declarations of constants and
+// types (their definitions are built again wherever they are used) and
+// the declarations of nested nodes (given back with their own nets). The
+// storage of whole chunks given back goes to the arena.
+void ReleaseTree(yaccnode* decl);
+// Bytes of tree storage in use (built and not given back).
+size_t TreeBytes();
+// The creation number of a node, from 1 over the whole run: its identity
+// in the dump (counts the nodes built before it; for tests).
+unsigned long YNodeNumber(const yaccnode* n);
 // Dumps a tree on standard output (option -y); YPrintTo on any stream.
 void YPrint(yaccnode* root);
 void YPrintTo(FILE* f, yaccnode* root);

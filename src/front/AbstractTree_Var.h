@@ -11,7 +11,4 @@ yaccnode* zaccroot;
 char* luxfiletable[kLuxFiles];
 int luxfilenumber;
 
-// Creation counter of tree nodes (the identities shown by YPrint).
-static int yaccnodecount;
-
 #endif

@@ -85,23 +85,35 @@ void LexInit() {
   carcour = GetChar(infile);
 }
 
-// Token texts are copied into pages that are never given back, so that
-// the parsers may keep them on their value stacks without copying them
-// again. A text is at most kLexText - 1 characters, so it always fits in a
-// fresh page.
+// Token texts are copied into pages that stay put while a parse runs, so
+// that the parsers may keep them on their value stacks without copying
+// them again. A text is at most kLexText - 1 characters, so it always fits
+// in a fresh page. Once a parse is over the tree holds no text (names are
+// symbols, numbers values), and LexReleaseTexts hands the pages on.
+static constexpr size_t kTextPage = size_t(1) << 16;
+static std::vector<char*> textpages;
+static char* textpage = nullptr;
+static size_t textleft = 0;
+
 void LexPutString(const char* text) {
-  static constexpr size_t kPage = size_t(1) << 16;
-  static char* page = nullptr;
-  static size_t left = 0;
   size_t n = std::strlen(text) + 1;
-  if (n > left) {
-    page = static_cast<char*>(MemAlloc(kPage));
-    left = kPage;
+  if (n > textleft) {
+    textpage = static_cast<char*>(MemAlloc(kTextPage));
+    textpages.push_back(textpage);
+    textleft = kTextPage;
   }
-  std::memcpy(page, text, n);
-  lexvalue = page;
-  page += n;
-  left -= n;
+  std::memcpy(textpage, text, n);
+  lexvalue = textpage;
+  textpage += n;
+  textleft -= n;
+}
+
+void LexReleaseTexts() {
+  for (char* page : textpages) MemRecycle(page, kTextPage);
+  textpages.clear();
+  textpage = nullptr;
+  textleft = 0;
+  lexvalue = "";
 }
 
 void LexKorvalError(const char* message) {

@@ -53,6 +53,9 @@ int LexGet();
 char GetChar(FILE* f);
 // Makes text the value of the current token.
 void LexPutString(const char* text);
+// Gives back the storage of the token texts once a parse is over (the
+// texts of the tokens read so far become invalid).
+void LexReleaseTexts();
 // Reports a syntax error at the current token and counts it; the run
 // goes on until the end of the parse.
 void LexKorvalError(const char* message);

@@ -1105,78 +1105,203 @@ static const char kListMessage[] = "Incorrect Expression list in equation of %s 
   EqError(790, where, kListMessage, g->outputs[0], g->fnet);
 }
 
-int Wire::CheckTupleSize() {
-  if (Marked(fnet)) return listsize;
-  SetMark(fnet);
-  listsize = 1;
-  Iter ir;
-  Op* o = nullptr;
-  SrcBegin(ir);
-  while (OpSrc(ir, o)) {
-    listsize = o->CheckTupleSize();
-    if (!idfs->Empty() && listsize != 1) EqError(790, "Wire::CheckTupleSize", kListMessage, this, fnet);
+// The walk computes the same sizes and finds the same first error as a
+// depth-first recursion through sources and operands would, with an
+// explicit stack of frames: a wire goes through its source operators,
+// then its source calls; an operator through the operands its kind
+// looks at, in the order it looks at them. A visited item answers at
+// once: a wire with its size so far, a gate with 1.
+namespace {
+struct TupleFrame {
+  void* it;  // the Wire, Call or Op
+  int kind;  // 0 wire (sources), 1 call (inputs), 2 operator (operands)
+  int step;  // wire: 0 operators, 1 calls; gates: the next position to look at
+  int a;     // operator: first size kept, or the running sum
+  Iter ir;   // wire: the source being walked
+};
+}  // namespace
+
+// The positions an operator of kind ytype looks at, in order; -1 ends.
+static int TupleOperand(const Op* o, int step) {
+  switch (o->ytype) {
+    case YPre: case YCurrent: return step == 0 ? 0 : -1;
+    case YWhen: return step == 0 ? 1 : step == 1 ? 0 : -1;
+    case YAbsCoord: case YPreCoord: return -1;
+    case YArrow: case YPipe: return step < 2 ? step : -1;
+    case YCond: case YWith: return step < 3 ? step : -1;
+    default: return step < o->inarity ? step : -1;
   }
-  Call* c = nullptr;
-  SrcBegin(ir);
-  while (CallSrc(ir, c)) listsize = c->CheckTupleSize();
-  return listsize;
 }
 
-int Call::CheckTupleSize() {
-  if (Marked(fnet)) return 1;
-  SetMark(fnet);
-  int n = inarity > 0 ? inarity : 1;
-  for (int i = 0; i < n; i++)
-    if (inputs[i] && inputs[i]->CheckTupleSize() != 1) ListError("Call::CheckTupleSize", this);
-  return 1;
-}
-
-int Op::CheckTupleSize() {
-  if (Marked(fnet)) return 1;
-  SetMark(fnet);
-  if (ytype < YExtend || ytype > YExactOne) KorvalError(628, "Op::CheckTupleSize", "Unknown Operator");
-  auto size = [this](int i) { return inputs[i] ? inputs[i]->CheckTupleSize() : 1; };
-  auto all_single = [&]() {
-    for (int i = 0; i < inarity; i++)
-      if (size(i) != 1) ListError("Op::CheckTupleSize", this);
-    return 1;
-  };
-  switch (ytype) {
-    case YPre: case YCurrent: return size(0);
+// What an operator concludes from the size s of the operand it looked at
+// in step `step` (errors as they come); its own size once it has seen
+// everything (the size returned is then final).
+static void TupleOperandSize(Op* o, TupleFrame& f, int step, int s) {
+  switch (o->ytype) {
+    case YPre: case YCurrent: f.a = s; return;
     case YWhen:
-      if (size(1) != 1) ListError("Op::CheckTupleSize", this);
-      return size(0);
+      if (step == 0 && s != 1) ListError("Op::CheckTupleSize", o);
+      if (step == 1) f.a = s;
+      return;
     case YArrow: case YPipe:
-      if (size(0) != size(1)) ListError("Op::CheckTupleSize", this);
-      return size(1);
+      if (step == 0) f.a = s;
+      else if (f.a != s) ListError("Op::CheckTupleSize", o);
+      else f.a = s;
+      return;
     case YCond: case YWith:
-      if (size(0) != 1) ListError("Op:CheckTupleSize", this);
-      if (size(1) != size(2)) ListError("Op::CheckTupleSize", this);
-      return size(1);
-    case YRightList: {
-      int sum = 0;
-      for (int i = 0; i < inarity; i++) sum += size(i);
-      return sum;
-    }
-    case YLeftList: {
-      int sum = 0;
-      for (int i = 0; i < inarity; i++) {
-        sum += size(i);
-        if (sum != outarity) ListError("Op::CheckTupleSize", this);
-      }
-      return 1;
-    }
-    case YAbsCoord: case YPreCoord: return 1;
+      if (step == 0 && s != 1) ListError("Op:CheckTupleSize", o);
+      if (step == 1) f.a = s;
+      if (step == 2 && f.a != s) ListError("Op::CheckTupleSize", o);
+      return;
+    case YRightList: f.a += s; return;
+    case YLeftList:
+      f.a += s;
+      if (f.a != o->outarity) ListError("Op::CheckTupleSize", o);
+      return;
+    default:
+      if (s != 1) ListError("Op::CheckTupleSize", o);
+      return;
+  }
+}
+
+static int TupleResult(const Op* o, const TupleFrame& f) {
+  switch (o->ytype) {
+    case YPre: case YCurrent: case YWhen: case YArrow: case YPipe: case YCond: case YWith: case YRightList:
+      return f.a;
+    default: return 1;
+  }
+}
+
+static bool TupleKnownKind(int ytype) {
+  switch (ytype) {
+    case YPre: case YCurrent: case YWhen: case YArrow: case YPipe: case YCond: case YWith: case YRightList:
+    case YLeftList: case YAbsCoord: case YPreCoord:
     case YExtend: case YStruct: case YEnum: case YOnlyOne: case YSelect: case YPermut:
     case YNot: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE: case YGT:
     case YGTE: case YUMinus: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YDeStruct:
     case YDeSelect: case YRelCoord: case YInt: case YReel: case YSlash: case YPower: case YLength: case YImp:
     case YExactOne:
-      return all_single();
-    default: break;
+      return true;
+    default: return false;
   }
-  KorvalError(628, "Op::CheckTupleSize", "Unknown Operator");
 }
+
+// Enters an item: its answer when it was visited already (or needs no
+// walk), else a new frame on the stack and -1.
+static int TupleEnter(std::vector<TupleFrame>& stack, void* it, int kind) {
+  if (kind == 0) {
+    Wire* w = static_cast<Wire*>(it);
+    if (w->Marked(w->fnet)) return w->listsize;
+    w->SetMark(w->fnet);
+    w->listsize = 1;
+    stack.push_back({it, 0, 0, 0, Iter()});
+    w->SrcBegin(stack.back().ir);
+    return -1;
+  }
+  Gate* g = kind == 1 ? static_cast<Gate*>(static_cast<Call*>(it)) : static_cast<Gate*>(static_cast<Op*>(it));
+  if (g->Marked(g->fnet)) return 1;
+  g->SetMark(g->fnet);
+  if (kind == 2) {
+    int t = static_cast<Op*>(it)->ytype;
+    if (t < YExtend || t > YExactOne || !TupleKnownKind(t))
+      KorvalError(628, "Op::CheckTupleSize", "Unknown Operator");
+  }
+  stack.push_back({it, kind, 0, 0, Iter()});
+  return -1;
+}
+
+// The size of the expression list reaching from item `start`.
+static int CheckTupleSizeFrom(void* start, int kind) {
+  std::vector<TupleFrame> stack;
+  int result = TupleEnter(stack, start, kind);
+  bool have = result >= 0;  // a size was just answered to the top frame
+  while (!stack.empty()) {
+    TupleFrame& f = stack.back();
+    if (f.kind == 0) {
+      Wire* w = static_cast<Wire*>(f.it);
+      if (have) {
+        w->listsize = result;
+        if (f.step == 0 && !w->idfs->Empty() && result != 1)
+          EqError(790, "Wire::CheckTupleSize", kListMessage, w, w->fnet);
+        have = false;
+      }
+      Op* o = nullptr;
+      Call* c = nullptr;
+      void* next = nullptr;
+      int nextkind = 0;
+      if (f.step == 0) {
+        if (w->OpSrc(f.ir, o)) {
+          next = o;
+          nextkind = 2;
+        } else {
+          f.step = 1;
+          w->SrcBegin(f.ir);
+        }
+      }
+      if (!next && f.step == 1 && w->CallSrc(f.ir, c)) {
+        next = c;
+        nextkind = 1;
+      }
+      if (!next) {
+        result = w->listsize;
+        have = true;
+        stack.pop_back();
+        continue;
+      }
+      result = TupleEnter(stack, next, nextkind);
+      have = result >= 0;
+      continue;
+    }
+    if (f.kind == 1) {
+      Call* c = static_cast<Call*>(f.it);
+      if (have && result != 1) ListError("Call::CheckTupleSize", c);
+      have = false;
+      int n = c->inarity > 0 ? c->inarity : 1;
+      while (f.step < n && !c->inputs[f.step]) f.step++;
+      if (f.step >= n) {
+        result = 1;
+        have = true;
+        stack.pop_back();
+        continue;
+      }
+      Wire* in = c->inputs[f.step++];
+      result = TupleEnter(stack, in, 0);
+      have = result >= 0;
+      continue;
+    }
+    Op* o = static_cast<Op*>(f.it);
+    // The size of the operand looked at in step `step - 1`: null ones are 1.
+    for (;;) {
+      if (have) {
+        TupleOperandSize(o, f, f.step - 1, result);
+        have = false;
+      }
+      int i = TupleOperand(o, f.step);
+      if (i < 0) break;
+      f.step++;
+      Wire* in = o->inputs[i];
+      if (!in) {
+        result = 1;
+        have = true;
+        continue;
+      }
+      result = TupleEnter(stack, in, 0);
+      have = result >= 0;
+      if (!have) break;
+    }
+    if (!have && stack.back().it != o) continue;  // an operand's frame is on top
+    result = TupleResult(o, stack.back());
+    have = true;
+    stack.pop_back();
+  }
+  return result;
+}
+
+int Wire::CheckTupleSize() { return CheckTupleSizeFrom(this, 0); }
+
+int Call::CheckTupleSize() { return CheckTupleSizeFrom(this, 1); }
+
+int Op::CheckTupleSize() { return CheckTupleSizeFrom(this, 2); }
 
 // ---- Removal of expression lists ----------------------------------------------
 
@@ -1439,6 +1564,12 @@ void Net::BuildGates() {
     BuildBbox(def->sons[0]->sons[3]);
     BuildCallIOs();
     if (listops) DestroyTuplesInit();
+  }
+  // The tree of this node is read no more: only its constants, its types
+  // and the nodes declared inside it are (they are kept).
+  if (this != rootnet) {
+    ReleaseTree(def);
+    ReleaseTree(pdef);
   }
   for (Item* s : Snapshot<Item>(sons)) static_cast<Net*>(s)->BuildGates();
 }

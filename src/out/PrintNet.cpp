@@ -1075,101 +1075,145 @@ static void DataPrintWires(Wire** wires, int n) {
   for (int i = 0; i < n; i++) AffPrintf("%lx ", DumpId(wires ? wires[i] : nullptr));
 }
 
-static void FullDataPrintGate(Gate* g, Net* n) {
-  if (g->IsCall())
-    static_cast<Call*>(g)->FullDataPrint(n);
-  else
-    static_cast<Op*>(g)->FullDataPrint(n);
+// The graph dump walks wires and gates depth first with a stack of items
+// still to visit instead of recursing, so that a long chain of operands
+// (a sum of a million terms) costs no call depth. An item is printed when
+// it is taken from the stack, unless it was printed already; what it leads
+// to is then pushed in reverse, so that it is visited in order.
+namespace {
+struct DumpItem {
+  void* p;
+  int kind;  // 0 wire, 1 call, 2 op
+};
+}  // namespace
+
+static void PushGate(std::vector<DumpItem>& todo, Gate* g) {
+  todo.push_back({g, g->IsCall() ? 1 : 2});
 }
 
-// The wires of a gate after its line: inputs, then outputs (a gate
-// without inputs or outputs still holds its pseudo wire in slot 0).
-static void FullDataPrintGateWires(Gate* g, Net* n) {
+// Pushes the wires of a gate, to be visited after its line: inputs, then
+// outputs (a gate without inputs or outputs still holds its pseudo wire
+// in slot 0).
+static void PushGateWires(std::vector<DumpItem>& todo, Gate* g) {
   int nin = g->inarity > 0 ? g->inarity : 1;
   int nout = g->outarity > 0 ? g->outarity : 1;
-  for (int i = 0; i < nin; i++)
-    if (g->inputs && g->inputs[i]) g->inputs[i]->FullDataPrint(n);
-  for (int i = 0; i < nout; i++)
-    if (g->outputs && g->outputs[i]) g->outputs[i]->FullDataPrint(n);
+  for (int i = nout - 1; i >= 0; i--)
+    if (g->outputs && g->outputs[i]) todo.push_back({g->outputs[i], 0});
+  for (int i = nin - 1; i >= 0; i--)
+    if (g->inputs && g->inputs[i]) todo.push_back({g->inputs[i], 0});
 }
 
-void Wire::FullDataPrint(Net* n) {
-  if (AffMarked(n)) return;
-  SetAffMark(n);
-  AffPrintf("%lx Wire %lx T=%lx %d B=%lx ", DumpId(this), DumpId(clock), DumpId(type), ctypesize,
-            DumpId(brother));
+// Prints one wire's line; pushes the gates reached from it.
+static void WireDumpLine(Wire* w, Net* n, std::vector<DumpItem>& todo) {
+  w->SetAffMark(n);
+  AffPrintf("%lx Wire %lx T=%lx %d B=%lx ", DumpId(w), DumpId(w->clock), DumpId(w->type), w->ctypesize,
+            DumpId(w->brother));
   Aff("dsts: ");
-  DataPrintItems(dsts);
+  DataPrintItems(w->dsts);
   Aff("idfs: ");
-  DataPrintItems(idfs);
+  DataPrintItems(w->idfs);
   Aff("srcs:");
-  DataPrintItems(srcs);
+  DataPrintItems(w->srcs);
   // The cell of each destination is the one the gate keeps for the
   // position at which it reads this wire; reading the list cells directly
   // gives the same cells in list order.
   Aff("  dstcel:");
-  for (eList* c = dsts ? dsts->first : nullptr; c; c = c->next) AffPrintf("%lx ", DumpId(c));
+  for (eList* c = w->dsts ? w->dsts->first : nullptr; c; c = c->next) AffPrintf("%lx ", DumpId(c));
   Aff("srcel:");
-  for (eList* c = srcs ? srcs->first : nullptr; c; c = c->next) AffPrintf("%lx ", DumpId(c));
+  for (eList* c = w->srcs ? w->srcs->first : nullptr; c; c = c->next) AffPrintf("%lx ", DumpId(c));
   Aff("\n");
+  // Sources first, then destinations; a constant's wire reaches every use
+  // of the literal: the walk stops at its sources.
+  std::vector<Gate*> next;
   Iter ir;
   Gate* g = nullptr;
-  SrcBegin(ir);
-  while (GateSrc(ir, g)) FullDataPrintGate(g, n);
-  // A constant's wire reaches every use of the literal: the walk stops there.
+  w->SrcBegin(ir);
+  while (w->GateSrc(ir, g)) next.push_back(g);
   Cte* c = nullptr;
-  IdfBegin(ir);
-  if (CteIdf(ir, c)) return;
-  DstBegin(ir);
-  while (GateDst(ir, g)) FullDataPrintGate(g, n);
+  w->IdfBegin(ir);
+  if (!w->CteIdf(ir, c)) {
+    w->DstBegin(ir);
+    while (w->GateDst(ir, g)) next.push_back(g);
+  }
+  for (size_t i = next.size(); i-- > 0;) PushGate(todo, next[i]);
 }
 
-void Call::FullDataPrint(Net* n) {
-  if (AffMarked(n)) return;
-  AffPrintf("%lx Call N(", DumpId(this));
-  if (polnets && !polnets->Empty()) {
+static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
+  AffPrintf("%lx Call N(", DumpId(c));
+  if (c->polnets && !c->polnets->Empty()) {
     Iter ir;
     Net* pn = nullptr;
-    polnets->Begin(ir);
-    while (polnets->Next(ir, pn)) AffPrintf("%lx ", DumpId(pn));
+    c->polnets->Begin(ir);
+    while (c->polnets->Next(ir, pn)) AffPrintf("%lx ", DumpId(pn));
   } else {
-    AffPrintf("%lx ", DumpId(net));
+    AffPrintf("%lx ", DumpId(c->net));
   }
   Aff(")");
-  AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(clock), DumpId(polym), xloc, yloc, yinf, ysup,
-            times);
-  int nout = outarity > 0 ? outarity : 1;
-  AffPrintf("%d outputs: ", outarity);
-  DataPrintWires(outputs, nout);
-  AffPrintf("%d inputs: ", inarity);
-  DataPrintWires(inputs, inarity > 0 ? inarity : 1);
+  AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(c->clock), DumpId(c->polym), c->xloc, c->yloc, c->yinf,
+            c->ysup, c->times);
+  int nout = c->outarity > 0 ? c->outarity : 1;
+  AffPrintf("%d outputs: ", c->outarity);
+  DataPrintWires(c->outputs, nout);
+  AffPrintf("%d inputs: ", c->inarity);
+  DataPrintWires(c->inputs, c->inarity > 0 ? c->inarity : 1);
   Aff("outel: ");
-  DataPrintCells(outel, nout);
+  DataPrintCells(c->outel, nout);
   Aff("inel: ");
-  DataPrintCells(inel, inarity);
+  DataPrintCells(c->inel, c->inarity);
   Aff("\n");
-  SetAffMark(n);
-  FullDataPrintGateWires(this, n);
+  c->SetAffMark(n);
+  PushGateWires(todo, c);
 }
 
-void Op::FullDataPrint(Net* n) {
-  if (AffMarked(n)) return;
-  AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(this), KindName(ytype),
-            DumpId(clock), DumpId(fnet), xloc, yloc, yinf, ysup, times);
-  int nout = outarity > 0 ? outarity : 1;
-  int nin = inarity > 0 ? inarity : 1;
-  AffPrintf("%d outputs: ", outarity);
-  DataPrintWires(outputs, nout);
-  AffPrintf("%d inputs: ", inarity);
-  DataPrintWires(inputs, nin);
+static void OpDumpLine(Op* o, Net* n, std::vector<DumpItem>& todo) {
+  AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(o), KindName(o->ytype), DumpId(o->clock),
+            DumpId(o->fnet), o->xloc, o->yloc, o->yinf, o->ysup, o->times);
+  int nout = o->outarity > 0 ? o->outarity : 1;
+  int nin = o->inarity > 0 ? o->inarity : 1;
+  AffPrintf("%d outputs: ", o->outarity);
+  DataPrintWires(o->outputs, nout);
+  AffPrintf("%d inputs: ", o->inarity);
+  DataPrintWires(o->inputs, nin);
   Aff("outel: ");
-  DataPrintCells(outel, nout);
+  DataPrintCells(o->outel, nout);
   Aff("inel: ");
-  DataPrintCells(inel, nin);
+  DataPrintCells(o->inel, nin);
   Aff("\n");
-  SetAffMark(n);
-  FullDataPrintGateWires(this, n);
+  o->SetAffMark(n);
+  PushGateWires(todo, o);
 }
+
+// Dumps everything reachable from one item not yet printed in net n.
+static void FullDataPrintFrom(DumpItem start, Net* n) {
+  std::vector<DumpItem> todo{start};
+  while (!todo.empty()) {
+    DumpItem t = todo.back();
+    todo.pop_back();
+    switch (t.kind) {
+      case 0: {
+        Wire* w = static_cast<Wire*>(t.p);
+        if (!w->AffMarked(n)) WireDumpLine(w, n, todo);
+        break;
+      }
+      case 1: {
+        Call* c = static_cast<Call*>(static_cast<Gate*>(t.p));
+        if (!c->AffMarked(n)) CallDumpLine(c, n, todo);
+        break;
+      }
+      default: {
+        Op* o = static_cast<Op*>(static_cast<Gate*>(t.p));
+        if (!o->AffMarked(n)) OpDumpLine(o, n, todo);
+        break;
+      }
+    }
+  }
+}
+
+void Wire::FullDataPrint(Net* n) { FullDataPrintFrom({this, 0}, n); }
+
+void Call::FullDataPrint(Net* n) { FullDataPrintFrom({static_cast<Gate*>(this), 1}, n); }
+
+void Op::FullDataPrint(Net* n) { FullDataPrintFrom({static_cast<Gate*>(this), 2}, n); }
 
 // "%lx " lines for a list of items of one kind, or the "no" line.
 template <class T>

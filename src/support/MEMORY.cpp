@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Tool_ExtVar.h"
 
@@ -40,6 +41,17 @@ char* block_cur = nullptr;  // next free byte of the current block
 size_t block_left = 0;      // bytes left in the current block
 size_t total = 0;
 
+// Pieces handed back (MemRecycle), used before fresh blocks. While the
+// arena fills them, the fresh block it was cutting waits in fresh_cur.
+struct Piece {
+  char* p;
+  size_t size;
+};
+std::vector<Piece> recycled;
+bool cutting_recycled = false;  // block_cur lies in a recycled piece
+char* fresh_cur = nullptr;
+size_t fresh_left = 0;
+
 #ifdef KORVAL_ARENA_FROM_HEAP
 // Every block starts with a link to the previous one, so that all blocks
 // stay reachable from here until exit.
@@ -68,6 +80,42 @@ void* FreshBlock(size_t size) {
 
 }  // namespace
 
+// Makes the current block one with at least size bytes left: a recycled
+// piece (zero-filled here) if the next one is large enough, else the fresh block
+// set aside, else a new one.
+static void NextBlock(size_t size) {
+  if (!cutting_recycled) {
+    fresh_cur = block_cur;
+    fresh_left = block_left;
+  }
+  if (!recycled.empty() && recycled.back().size >= size) {
+    Piece piece = recycled.back();
+    recycled.pop_back();
+    std::memset(piece.p, 0, piece.size);
+    block_cur = piece.p;
+    block_left = piece.size;
+    cutting_recycled = true;
+    return;
+  }
+  cutting_recycled = false;
+  if (fresh_left >= size) {
+    block_cur = fresh_cur;
+    block_left = fresh_left;
+  } else {
+    block_cur = static_cast<char*>(FreshBlock(kBlockSize));
+    block_left = kBlockSize;
+  }
+  fresh_cur = nullptr;
+  fresh_left = 0;
+}
+
+void MemRecycle(void* p, size_t size) {
+  char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + kAlign - 1) & ~(uintptr_t(kAlign) - 1));
+  size_t skip = static_cast<size_t>(start - static_cast<char*>(p));
+  if (size <= skip + kAlign) return;
+  recycled.push_back({start, (size - skip) & ~(kAlign - 1)});
+}
+
 void OutOfMemory() { KorvalError(1, "MemAlloc", "out of memory"); }
 
 void SetOutOfMemoryHandler() { std::set_new_handler(OutOfMemory); }
@@ -77,10 +125,7 @@ void* MemAlloc(size_t size) {
   size = (size + kAlign - 1) & ~(kAlign - 1);
   total += size;
   if (size > kBlockSize / 4) return FreshBlock(size);
-  if (size > block_left) {
-    block_cur = static_cast<char*>(FreshBlock(kBlockSize));
-    block_left = kBlockSize;
-  }
+  if (size > block_left) NextBlock(size);
   void* p = block_cur;
   block_cur += size;
   block_left -= size;

@@ -21,6 +21,12 @@ void* MemAlloc(size_t size);
 // std::bad_alloc (korval is built without handlers for exceptions).
 void SetOutOfMemoryHandler();
 
+// Hands a piece of storage that is no longer used (size bytes at p,
+// aligned for any object) to the arena, which fills it with objects
+// before it takes fresh memory: storage already in memory costs no page
+// faults. The piece must stay mapped for the rest of the run.
+void MemRecycle(void* p, size_t size);
+
 // Total bytes handed out so far (for benchmarks and tests).
 size_t MemAllocated();
 

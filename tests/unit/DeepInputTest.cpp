@@ -21,6 +21,8 @@ constexpr size_t kSmallStack = size_t(256) << 10;
 
 struct Job {
   std::string text;
+  bool checks = false;  // with the checks of -v (the sizes of expression lists)
+  bool dump = false;    // and the graph dump of -t
   int errors = -1;
   bool built = false;
   int sums = 0;  // YSum operators of node main
@@ -28,7 +30,7 @@ struct Job {
 
 void* RunJob(void* p) {
   Job* job = static_cast<Job*>(p);
-  verif = 0;
+  verif = job->checks ? 1 : 0;
   yaccnode* root = ParseText(job->text);
   job->errors = lexerrors;
   if (!root || lexerrors) return nullptr;
@@ -39,6 +41,14 @@ void* RunJob(void* p) {
   Net* m = rootnet->GetNet(Symbol("main"), nullptr);
   job->built = m != nullptr;
   if (!m) return nullptr;
+  if (job->dump) {
+    FILE* saved = outfile;
+    outfile = std::fopen("/dev/null", "w");
+    NewMetaMark();
+    m->FullDataPrintInit();
+    std::fclose(outfile);
+    outfile = saved;
+  }
   // Counts the sum operators reachable from the output.
   Wire* x = static_cast<Var*>(m->GetItem(Symbol("x")))->generator;
   while (x) {
@@ -88,6 +98,22 @@ TEST(DeepInput, NestedParenthesesOnASmallStack) {
   EXPECT_EQ(job.errors, 0);
   EXPECT_TRUE(job.built);
   EXPECT_EQ(job.sums, kDepth);
+}
+
+TEST(DeepInput, ListSizesAndGraphDumpOnASmallStack) {
+  // An expression list makes the sizes of lists checked (-v) along the
+  // whole sum; the graph dump (-t) follows it too.
+  const int kTerms = 100000;
+  Job job;
+  job.checks = true;
+  job.dump = true;
+  job.text = "node main(a: int) returns (x: int; y: int);\nlet\n  (x, y) = (a";
+  for (int i = 1; i < kTerms; i++) job.text += i % 16 ? " + a" : " + a\n";
+  job.text += ", a);\ntel\n";
+  RunOnSmallStack(job);
+  EXPECT_EQ(job.errors, 0);
+  EXPECT_TRUE(job.built);
+  EXPECT_EQ(job.sums, kTerms - 1);
 }
 
 }  // namespace

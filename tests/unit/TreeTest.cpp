@@ -190,7 +190,7 @@ TEST(Tree, Dump) {
   std::fclose(f);
   // Identities are creation numbers, counted over the whole run: the
   // first node of this tree is the identifier c.
-  int c = yaccroot->sons[0]->sons[0]->sons[0]->number;
+  int c = static_cast<int>(YNodeNumber(yaccroot->sons[0]->sons[0]->sons[0]));
   auto id = [&](int k) {
     char s[16];
     std::snprintf(s, sizeof s, "%08x", c + k);
