@@ -449,7 +449,7 @@ void Type::Destroy() {
 // ---- Identifiers -----------------------------------------------------------
 
 Ident::Ident(Net* fnet, IType itype, int symbol, int printag, Type* type)
-    : Item(fnet, itype), symbol(symbol), type(type), printag(printag) {
+    : Item(fnet, itype), symbol(symbol), printag(printag), type(type) {
   generator = new Wire(fnet);
   generator->idfs->Append(this);
 }
@@ -465,9 +465,45 @@ void Ident::IdentTeardown() {
 }
 
 Var::Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type)
-    : Ident(fnet, VAR, symbol, printag, type), pragma(pragma), clock(clock), mode(mode) {
-  position = new Wire(fnet);
-  position->idfs->Append(this);
+    : Ident(fnet, VAR, symbol, printag, type), pragma(pragma), mode(mode), clock(clock) {
+  posserial = NextSerial();
+  if (positionwires) Position();
+}
+
+Wire* Var::Position() {
+  if (!position) {
+    position = new Wire(fnet, posserial ? posserial : NextSerial());
+    posserial = 0;
+    position->idfs->Append(this);
+  }
+  return position;
+}
+
+// A variable that has had a position wire (deleted since, or merged into
+// another) keeps what it has.
+static void GiveWire(Var* v) {
+  if (v->alive && !v->position && v->posserial) v->Position();
+}
+
+void GivePositionWires() {
+  positionwires = 1;
+  if (!rootnet) return;
+  // Every net of the tree once, from an explicit stack.
+  std::vector<Net*> todo{rootnet};
+  while (!todo.empty()) {
+    Net* n = todo.back();
+    todo.pop_back();
+    if (!n->alive) continue;
+    for (ItemList* l : {n->inputs, n->outputs, n->locals})
+      for (eList* e = l ? l->first : nullptr; e; e = e->next) {
+        Item* it = static_cast<Item*>(e->pval);
+        if (it->IsVar()) GiveWire(static_cast<Var*>(it));
+      }
+    for (Var* v : {n->pseudoin, n->pseudoout})
+      if (v) GiveWire(v);
+    for (eList* e = n->sons ? n->sons->first : nullptr; e; e = e->next)
+      todo.push_back(static_cast<Net*>(e->pval));
+  }
 }
 
 static ItemList* ListOfMode(Net* n, IOL mode) {
@@ -506,7 +542,7 @@ Cte::Cte(Net* fnet, int symbol, int printag, Type* type, yaccnode* def)
 }
 
 Cte::Cte(Net* fnet, int bval, int ival, Floating rval, int printag, Type* type)
-    : Ident(fnet, CTE, 0, printag, type), rval(0), isset(1), defined(1) {
+    : Ident(fnet, CTE, 0, printag, type), isset(1), defined(1), rval(0) {
   Type* base = type;
   if (base && !IsUndetermined(base) && base->ttype == STATIC && base->size > 0)
     base = base->subtypes[0];
@@ -788,12 +824,9 @@ int Gate::Flagada() {
 
 // ---- Wire ------------------------------------------------------------------
 
-Wire::Wire(Net* fnet) : fnet(fnet), alive(1) {
-  srcs = NewItemList();
-  dsts = NewItemList();
-  idfs = NewItemList();
-  clock = StartClock();
-}
+Wire::Wire(Net* fnet) : fnet(fnet), alive(1) { clock = StartClock(); }
+
+Wire::Wire(Net* fnet, long serial) : fnet(fnet), alive(1), serial(serial) { clock = StartClock(); }
 
 int Wire::Marked(Net* n) const { return mark >= n->markval; }
 void Wire::SetMark(Net* n) { mark = n->markval; }
@@ -1146,7 +1179,11 @@ void Wire::Absorb(Wire* w) {
     switch (it->itype) {
       case TYPE: {
         Type* t = static_cast<Type*>(it);
-        if (t->wsize == w) t->wsize = this;
+        if (t->wsize == w) {
+          t->wsize = this;
+          // The type's description changed: GetType must find it under it.
+          if (t->fnet) t->fnet->IndexItem(t);
+        }
         break;
       }
       case NET: {
