@@ -8,10 +8,8 @@
 # -e -A -l (names with their expansion prefixes), -e -k -l and -e -t.
 # -l and -y (with their error texts and exit statuses) must be identical.
 # The -t dump names items by creation numbers, which move when fewer items
-# are created: there every hexadecimal identity is renumbered by first
-# appearance, and position wires (fields P=, and the wire lines that only
-# such fields name) are left out on both sides before the comparison, which
-# is made word by word (line breaks move with the lengths of identities).
+# are created: there identities may be renumbered one to one, and position
+# wires are left out on both sides (see same_t).
 set -u
 opts=("-l" "-y" "-t")
 if [ "${1:-}" = --expand ]; then
@@ -24,33 +22,55 @@ folders=("$root/examples" "$root/tests" "$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Renumbers the identities of a -t dump and drops position wires.
-normalize_t() {
-  awk '
-    function id(h) { if (!(h in map)) map[h] = ++n; return "#" map[h] }
-    { lines[NR] = $0 }
-    # A position wire is named by P= on a variable line; remember it.
-    / Var "/ { for (i = 1; i <= NF; i++) if ($i ~ /^P=[0-9a-f]+$/) pos[substr($i, 3)] = 1 }
-    END {
-      skip = 0
-      for (k = 1; k <= NR; k++) {
-        line = lines[k]
-        if (match(line, /^ *[0-9a-f]+ Wire /)) {
-          split(line, f, " "); skip = (f[1] in pos)
-        } else if (match(line, /^ *[0-9a-f]+ [A-Z]/)) skip = 0
-        if (skip) continue
-        gsub(/P=[0-9a-f]+/, "P=", line)
-        out = ""
-        while (match(line, /[0-9a-f][0-9a-f]+/)) {
-          tok = substr(line, RSTART, RLENGTH)
-          pre = substr(line, 1, RSTART - 1)
-          c0 = substr(line, RSTART - 1, 1); c1 = substr(line, RSTART + RLENGTH, 1)
-          if ((RSTART == 1 || c0 ~ /[ =:(]/) && (c1 == "" || c1 ~ /[ )]/)) tok = id(tok)
-          out = out pre tok; line = substr(line, RSTART + RLENGTH)
-        }
-        print out line
-      }
-    }'
+# Compares two -t dumps. The dump is wrapped at 80 columns, so line breaks
+# move with the width of the identities: both sides are read as one stream
+# of words (split at blanks and at ":", "=", "(" and ")"). Position wires
+# (the identities after P=, and the records of those wires) are left out on
+# both sides; the rest must match word by word, except that words which
+# differ must both be hexadecimal identities renumbered one to one.
+same_t() {
+  python3 - "$1" "$2" <<'PY'
+import re, sys
+KINDS = {"Wire", "Var", "Op", "Cte", "Type", "Call", "Net", "Assert", "outel"}
+HEX = re.compile(r"^[0-9a-f]+$")
+def words(path):
+    text = open(path, errors="replace").read()
+    text = re.sub(r"([0-9a-f])(Assert)", r"\1 \2", text)
+    return [w for w in re.split(r"\s+|([:=()])", text) if w]
+def load(path):
+    w = words(path)
+    pos = {w[i + 2] for i in range(len(w) - 2) if w[i] == "P" and w[i + 1] == "="}
+    pos.discard("0")
+    start = lambda j: j + 1 < len(w) and ((HEX.match(w[j]) and w[j + 1] in KINDS) or w[j] == "no")
+    out, i = [], 0
+    while i < len(w):
+        if i + 1 < len(w) and w[i] in pos and w[i + 1] == "Wire":
+            i += 2
+            while i < len(w) and not start(i):
+                i += 1
+            continue
+        if w[i] == "P" and i + 2 < len(w) and w[i + 1] == "=":
+            out += ["P", "="]
+            i += 3
+            continue
+        out.append(w[i])
+        i += 1
+    return out
+a, b = load(sys.argv[1]), load(sys.argv[2])
+fwd, back = {}, {}
+def bad(i, why):
+    print(f"  word {i}: {why}\n  < {' '.join(a[max(0, i - 12):i + 6])}\n  > {' '.join(b[max(0, i - 12):i + 6])}")
+    sys.exit(1)
+for i, (u, v) in enumerate(zip(a, b)):
+    if u == v:
+        continue
+    if not (HEX.match(u) and HEX.match(v)):
+        bad(i, f"{u} against {v}")
+    if fwd.setdefault(u, v) != v or back.setdefault(v, u) != u:
+        bad(i, f"identity {u} renumbered twice")
+if len(a) != len(b):
+    bad(min(len(a), len(b)), f"{len(a)} words against {len(b)}")
+PY
 }
 
 fails=0; count=0
@@ -68,17 +88,19 @@ while IFS= read -r f; do
       bin=$old; [ $side = new ] && bin=$new
       (cd "$dir" && timeout 120 "$bin" "$base" "$main" $opt >"$scratch/$side.out" 2>"$scratch/$side.err"
        echo "exit $?" >>"$scratch/$side.err")
-      # The writer wraps lines by width, and identities of other lengths
-      # move the breaks: the dumps are compared word by word.
-      if [ "${opt##* }" = -t ]; then normalize_t <"$scratch/$side.out" | tr -d '\n' | sed 's/:/: /g' | tr -s ' ' '\n' >"$scratch/$side.n"; mv "$scratch/$side.n" "$scratch/$side.out"; fi
     done
     count=$((count + 1))
-    if ! cmp -s "$scratch/old.out" "$scratch/new.out" || ! cmp -s "$scratch/old.err" "$scratch/new.err"; then
-      fails=$((fails + 1))
-      echo "DIFFERS: $f $main $opt"
-      diff "$scratch/old.out" "$scratch/new.out" | head -n 6
-      diff "$scratch/old.err" "$scratch/new.err" | head -n 4
+    if [ "${opt##* }" = -t ]; then
+      same_t "$scratch/old.out" "$scratch/new.out" >"$scratch/why" && cmp -s "$scratch/old.err" "$scratch/new.err" && continue
+    elif cmp -s "$scratch/old.out" "$scratch/new.out" && cmp -s "$scratch/old.err" "$scratch/new.err"; then
+      continue
+    else
+      diff "$scratch/old.out" "$scratch/new.out" | head -n 6 >"$scratch/why"
     fi
+    fails=$((fails + 1))
+    echo "DIFFERS: $f $main $opt"
+    cat "$scratch/why"
+    diff "$scratch/old.err" "$scratch/new.err" | head -n 4
   done
 done < <(find "${folders[@]}" -name '*.lus' | sort)
 echo "$count comparisons, $fails differ"

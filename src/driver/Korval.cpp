@@ -187,6 +187,11 @@ void KorvalMain(int argc, char** argv) {
   BuildNet();
   if (!node) KorvalError(82, "main", "no main node name given");
   MainNet(mnode);
+  // The net dumps and the Lustre printer read the position wires that exist;
+  // every other pass expects one on each variable.
+  if (expand || pam || hard || simpl || unused || draw || ccode || simu || model || perle9 ||
+      perle0 || blif)
+    GivePositionWires();
 
   if (expand) {
     if (alias) OpenAliasFile();

@@ -759,7 +759,7 @@ static Wire* BuildIdentExp(Net* n, int s, int place) {
     case VAR: {
       Var* v = static_cast<Var*>(it);
       bool isstatic = v->type && !IsUndetermined(v->type) && v->type->ttype == STATIC;
-      return place && !isstatic ? v->position : v->generator;
+      return place && !isstatic ? v->Position() : v->generator;
     }
     case CTE: {
       Cte* g = static_cast<Cte*>(it);
@@ -897,13 +897,20 @@ static void QueueExp(Net* n, yaccnode* e, int place) {
 }
 
 // The gate of expression e over the operand wires ins[0..nin-1]; its
-// result wire.
-static Wire* CombineExp(Net* n, yaccnode* e, int nin, Wire* const* ins) {
+// result wire: out when given (the wire of the variable that the
+// equation defines, which the result would be merged into anyway), else a
+// new one.
+static Wire* CombineExp(Net* n, yaccnode* e, int nin, Wire* const* ins, Wire* out) {
+  Wire* const* outs1 = out ? &out : nullptr;
+  // The creation number of the wire not made is skipped, so that the
+  // identities of everything made afterwards (and the names made from
+  // them) stay the same.
+  if (out && !(e->ytype == YRightList && nin == 1)) NextSerial();
   switch (e->ytype) {
     case YCall: {
       Net* callee = n->GetNet(e->sons[0]->symbol, nullptr);
       Wire** outs = NewWireArray(1);
-      outs[0] = new Wire(n);
+      outs[0] = out ? out : new Wire(n);
       Call* c = new Call(n, callee, 1, 1, WireArray(1, ins), outs);
       n->calls->Append(c);
       c->suffix = ArenaText(StrPrintf("_C%d", callee->order++).c_str());
@@ -911,17 +918,17 @@ static Wire* CombineExp(Net* n, yaccnode* e, int nin, Wire* const* ins) {
     }
     case YPre:
     case YCurrent: {
-      Op* o = MakeOp(n, e->ytype, 1, ins, 1, nullptr);
+      Op* o = MakeOp(n, e->ytype, 1, ins, 1, outs1);
       std::string sfx = e->ytype == YPre ? StrPrintf("_C%d", n->porder++) : StrPrintf("%d", n->corder++);
       o->suffix = ArenaText(sfx.c_str());
       return o->outputs[0];
     }
     case YRightList:
       if (nin == 1) return ins[0];
-      return OpOf(n, YRightList, nin, ins);
-    case Coord: return OpOf(n, YAbsCoord, nin, ins);
-    case YRelPlace: return OpOf(n, YRelCoord, nin, ins);
-    default: return OpOf(n, e->ytype, nin, ins);
+      return MakeOp(n, YRightList, nin, ins, 1, outs1)->outputs[0];
+    case Coord: return MakeOp(n, YAbsCoord, nin, ins, 1, outs1)->outputs[0];
+    case YRelPlace: return MakeOp(n, YRelCoord, nin, ins, 1, outs1)->outputs[0];
+    default: return MakeOp(n, e->ytype, nin, ins, 1, outs1)->outputs[0];
   }
 }
 
@@ -936,7 +943,7 @@ static Wire* LeafExp(Net* n, yaccnode* e, int place) {
   }
 }
 
-Wire* Net::BuildExp(yaccnode* e, int place) {
+Wire* Net::BuildExp(yaccnode* e, int place, Wire* out) {
   // A constant's definition copied into a node builds its expression from
   // inside this loop: each call works above the tasks and values of the
   // calls it is nested in, and leaves them as it found them.
@@ -949,7 +956,9 @@ Wire* Net::BuildExp(yaccnode* e, int place) {
       expvalues.push_back(GetIConst(static_cast<int>(t.base))->generator);
     } else if (t.step == kCombine) {
       int nin = static_cast<int>(expvalues.size() - t.base);
-      Wire* w = CombineExp(this, t.e, nin, expvalues.data() + t.base);
+      // The last step is the gate of the whole expression.
+      Wire* w = CombineExp(this, t.e, nin, expvalues.data() + t.base,
+                           exptasks.size() == start ? out : nullptr);
       expvalues.resize(t.base);
       expvalues.push_back(w);
     } else if (!t.e) {
@@ -977,7 +986,7 @@ static Wire* LeftVarWire(Net* n, yaccnode* x, int place) {
   Item* it = n->GetItem(x->symbol);
   if (!it || !it->IsVar()) return nullptr;
   Var* v = static_cast<Var*>(it);
-  return place ? v->position : v->generator;
+  return place ? v->Position() : v->generator;
 }
 
 // Left sides nested in left sides are handled from a stack, in the order
@@ -1000,7 +1009,7 @@ void Net::BuildLeftExp(yaccnode* top, Wire* topw, int place) {
         if (!it) KorvalErrorS(12, "BuildEq", "Identifier not declared", left->symbol, symbol);
         if (!it->IsVar()) KorvalError(13, "BuildEq", "Only variables can be defined by an equation");
         Var* v = static_cast<Var*>(it);
-        (place ? v->position : v->generator)->Absorb(w);
+        (place ? v->Position() : v->generator)->Absorb(w);
         continue;
       }
       case YLeftList:
@@ -1043,10 +1052,22 @@ void Net::BuildLeftExp(yaccnode* top, Wire* topw, int place) {
 
 void Net::BuildAssertExp(yaccnode* e) { PutAssert(BuildExp(e, 0)); }
 
+// The wire of the variable that an equation of a single name defines, else
+// null: the gate of the right side drives it directly instead of a new wire
+// that would be merged into it. (A name that is not a variable is left to
+// BuildLeftExp, after the right side, for the order of the errors.)
+static Wire* DefinedWire(Net* n, yaccnode* left) {
+  // (a left side of one element is a list of one name)
+  if (left && left->ytype == YLeftList && left->sons[0] && !left->sons[0]->brother) left = left->sons[0];
+  if (!left || left->ytype != YIdent) return nullptr;
+  Item* it = n->GetItem(left->symbol);
+  return it && it->IsVar() ? static_cast<Var*>(it)->generator : nullptr;
+}
+
 void Net::BuildEqs(yaccnode* list) {
   for (yaccnode* q = list; q; q = q->brother) {
     switch (q->ytype) {
-      case YEquation: BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 0), 0); break;
+      case YEquation: BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 0, DefinedWire(this, q->sons[0])), 0); break;
       case YAssert: BuildAssertExp(q->sons[0]); break;
       case YPlaceEquation: BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 1), 1); break;
       case YPrePlaceEquation: {

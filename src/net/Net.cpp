@@ -95,7 +95,14 @@ static long listcounter = 0;
 // The lists of a net that have indexes.
 enum ListKind { LK_INPUTS, LK_OUTPUTS, LK_LOCALS, LK_CONSTS, LK_TYPES, LK_SONS, LK_NONE };
 
+// A list is searched from its start while it is short; the first look-up
+// that walks past kShortList members builds its hashed index, which is kept
+// up to date from then on. Most nets are small, and their look-ups then
+// cost no memory at all.
+constexpr int kShortList = 16;
+
 struct ListIndex {
+  bool built = false;                                      // the maps below are in use
   std::unordered_map<int, std::vector<Item*>> bysym;       // by name
   std::unordered_map<uint64_t, std::vector<Item*>> bykey;  // types by description, constants by value
 };
@@ -187,6 +194,12 @@ static NetIndex* Idx(Net* n) {
   return n->index;
 }
 
+// The index of net n's list of kind k once it has been built, else null.
+static ListIndex* BuiltIndex(const Net* n, ListKind k) {
+  if (k == LK_NONE || !n->index || !n->index->lists[k].built) return nullptr;
+  return &n->index->lists[k];
+}
+
 // Whether cell c records its item as a member of l.
 static bool Registered(const eList* c, const List* l) {
   const Item* x = static_cast<const Item*>(c->pval);
@@ -241,9 +254,10 @@ static void Register(Item* it, List* l, eList* c) {
 // Reads list l of net n again: every member is registered at its cell, in
 // list order, and the indexes of l are made anew.
 static void Reread(Net* n, List* l) {
-  ListKind k = KindOf(n, l);
-  if (k != LK_NONE) {
-    ListIndex& x = Idx(n)->lists[k];
+  ListIndex* xi = BuiltIndex(n, KindOf(n, l));
+  ListKind k = xi ? KindOf(n, l) : LK_NONE;
+  if (xi) {
+    ListIndex& x = *xi;
     auto unregister = [l](auto& m) {
       for (auto& kv : m)
         for (Item* it : kv.second)
@@ -260,7 +274,7 @@ static void Reread(Net* n, List* l) {
   for (eList* e = l->first; e; e = e->next) {
     Item* it = static_cast<Item*>(e->pval);
     Register(it, l, e);
-    if (k != LK_NONE) AddToIndex(Idx(n)->lists[k], k, it);
+    if (xi) AddToIndex(*xi, k, it);
   }
 }
 
@@ -275,7 +289,7 @@ static void AppendListed(Net* n, List* l, Item* it) {
   if (!EndsRegistered(l)) Reread(n, l);
   Register(it, l, l->Append(it));
   ListKind k = KindOf(n, l);
-  if (k != LK_NONE) AddToIndex(Idx(n)->lists[k], k, it);
+  if (ListIndex* x = BuiltIndex(n, k)) AddToIndex(*x, k, it);
 }
 
 // Removes it from l: through its stored cell when it is registered there,
@@ -303,6 +317,19 @@ template <class Map, class Key, class Valid>
 static Item* FirstMember(Net* n, ListKind k, Map ListIndex::*which, Key key, Valid valid) {
   List* l = ListOfKind(n, k);
   if (!l) return nullptr;
+  if (!BuiltIndex(n, k)) {
+    // A short list: the first match from its start. A long one gets its
+    // index now.
+    int seen = 0;
+    for (eList* e = l->first; e; e = e->next) {
+      if (++seen > kShortList) break;
+      Item* it = static_cast<Item*>(e->pval);
+      if (it->alive && valid(it)) return it;
+    }
+    if (seen <= kShortList) return nullptr;
+    Idx(n)->lists[k].built = true;
+    Reread(n, l);
+  }
   if (!EndsRegistered(l)) Reread(n, l);
   for (int pass = 0; pass < 2; pass++) {
     Map& m = Idx(n)->lists[k].*which;
@@ -340,7 +367,7 @@ void Net::IndexItem(Item* it) {
   if (!it || !alive) return;
   ListKind k = KindOf(this, it->listof);
   if (k != LK_NONE && InList(it, it->listof)) {
-    AddToIndex(Idx(this)->lists[k], k, it);
+    if (ListIndex* x = BuiltIndex(this, k)) AddToIndex(*x, k, it);
     return;
   }
   // Put into a list directly: read the list it belongs in again.
@@ -422,7 +449,7 @@ void Type::Destroy() {
 // ---- Identifiers -----------------------------------------------------------
 
 Ident::Ident(Net* fnet, IType itype, int symbol, int printag, Type* type)
-    : Item(fnet, itype), symbol(symbol), type(type), printag(printag) {
+    : Item(fnet, itype), symbol(symbol), printag(printag), type(type) {
   generator = new Wire(fnet);
   generator->idfs->Append(this);
 }
@@ -438,9 +465,45 @@ void Ident::IdentTeardown() {
 }
 
 Var::Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type)
-    : Ident(fnet, VAR, symbol, printag, type), pragma(pragma), clock(clock), mode(mode) {
-  position = new Wire(fnet);
-  position->idfs->Append(this);
+    : Ident(fnet, VAR, symbol, printag, type), pragma(pragma), mode(mode), clock(clock) {
+  posserial = NextSerial();
+  if (positionwires) Position();
+}
+
+Wire* Var::Position() {
+  if (!position) {
+    position = new Wire(fnet, posserial ? posserial : NextSerial());
+    posserial = 0;
+    position->idfs->Append(this);
+  }
+  return position;
+}
+
+// A variable that has had a position wire (deleted since, or merged into
+// another) keeps what it has.
+static void GiveWire(Var* v) {
+  if (v->alive && !v->position && v->posserial) v->Position();
+}
+
+void GivePositionWires() {
+  positionwires = 1;
+  if (!rootnet) return;
+  // Every net of the tree once, from an explicit stack.
+  std::vector<Net*> todo{rootnet};
+  while (!todo.empty()) {
+    Net* n = todo.back();
+    todo.pop_back();
+    if (!n->alive) continue;
+    for (ItemList* l : {n->inputs, n->outputs, n->locals})
+      for (eList* e = l ? l->first : nullptr; e; e = e->next) {
+        Item* it = static_cast<Item*>(e->pval);
+        if (it->IsVar()) GiveWire(static_cast<Var*>(it));
+      }
+    for (Var* v : {n->pseudoin, n->pseudoout})
+      if (v) GiveWire(v);
+    for (eList* e = n->sons ? n->sons->first : nullptr; e; e = e->next)
+      todo.push_back(static_cast<Net*>(e->pval));
+  }
 }
 
 static ItemList* ListOfMode(Net* n, IOL mode) {
@@ -479,7 +542,7 @@ Cte::Cte(Net* fnet, int symbol, int printag, Type* type, yaccnode* def)
 }
 
 Cte::Cte(Net* fnet, int bval, int ival, Floating rval, int printag, Type* type)
-    : Ident(fnet, CTE, 0, printag, type), rval(0), isset(1), defined(1) {
+    : Ident(fnet, CTE, 0, printag, type), isset(1), defined(1), rval(0) {
   Type* base = type;
   if (base && !IsUndetermined(base) && base->ttype == STATIC && base->size > 0)
     base = base->subtypes[0];
@@ -761,12 +824,9 @@ int Gate::Flagada() {
 
 // ---- Wire ------------------------------------------------------------------
 
-Wire::Wire(Net* fnet) : fnet(fnet), alive(1) {
-  srcs = NewItemList();
-  dsts = NewItemList();
-  idfs = NewItemList();
-  clock = StartClock();
-}
+Wire::Wire(Net* fnet) : fnet(fnet), alive(1) { clock = StartClock(); }
+
+Wire::Wire(Net* fnet, long serial) : fnet(fnet), alive(1), serial(serial) { clock = StartClock(); }
 
 int Wire::Marked(Net* n) const { return mark >= n->markval; }
 void Wire::SetMark(Net* n) { mark = n->markval; }
@@ -1119,7 +1179,11 @@ void Wire::Absorb(Wire* w) {
     switch (it->itype) {
       case TYPE: {
         Type* t = static_cast<Type*>(it);
-        if (t->wsize == w) t->wsize = this;
+        if (t->wsize == w) {
+          t->wsize = this;
+          // The type's description changed: GetType must find it under it.
+          if (t->fnet) t->fnet->IndexItem(t);
+        }
         break;
       }
       case NET: {
@@ -1468,7 +1532,7 @@ Type* Net::GetType(int symbol, int rsymbol, int size, Type** subtypes, Wire* wsi
     if (Type* best = static_cast<Type*>(found)) {
       if (symbol && best->symbol != symbol) {
         best->symbol = symbol;
-        Idx(this)->lists[LK_TYPES].bysym[symbol].push_back(best);
+        if (ListIndex* x = BuiltIndex(this, LK_TYPES)) x->bysym[symbol].push_back(best);
       }
       return best;
     }

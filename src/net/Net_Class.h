@@ -90,8 +90,8 @@ class Item : public ArenaObject {
  public:
   IType itype;
   int mark, affmark;  // traversal marks, read against a net's epochs
-  Item* brother;      // the copy of this item while nets are copied
   int busy;           // visit flag of tuple removal
+  Item* brother;      // the copy of this item while nets are copied
   Net* fnet;          // owning net (a net's fnet is itself)
   int xloc, yloc, yinf, ysup;  // layout
   int alive;          // 1 until the teardown
@@ -173,9 +173,9 @@ class Type : public Item {
 class Ident : public Item {
  public:
   int symbol;       // the name, 0 for anonymous constants and assertions
+  int printag;      // unique number for generated names
   Wire* generator;  // the wire carrying the value
   Type* type;       // declared type
-  int printag;      // unique number for generated names
 
   Ident(Net* fnet, IType itype, int symbol, int printag, Type* type);
   // generator = w, and this ident is appended to w's identifiers (it is not
@@ -189,19 +189,29 @@ class Ident : public Item {
 class Var : public Ident {
  public:
   int pragma;      // property symbol of the declaration
-  Var* clock;      // declared clock
-  Var* reset;      // reset variable of the hardware encoding
   IOL mode;
   int coded, init;
-  Wire* position;  // placement wire; the variable is one of its identifiers
-  Wire* clockwire; // the variable used as a clock (hardware encoding)
   int xpos, ypos, isplaced, ispreplaced;
   int isclock;
-  char* prefix;    // name prefix from the expansion
   int inlist;      // the teardown removes the variable from its net's list
+  Var* clock;      // declared clock
+  Var* reset;      // reset variable of the hardware encoding
+  // Placement wire (the variable is one of its identifiers), or null: net
+  // construction makes it only for a variable that a placement names, and
+  // GivePositionWires gives every variable one before the passes that
+  // expect it.
+  Wire* position;
+  Wire* clockwire; // the variable used as a clock (hardware encoding)
+  char* prefix;    // name prefix from the expansion
+  // The creation number kept for the position wire until it is made (0
+  // afterwards), so that every identity (and every name made from one) is
+  // the same whenever the wire is made.
+  long posserial;
 
   Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
   void Destroy();
+  // The placement wire, made when the variable has none yet.
+  Wire* Position();
 
   // The name every output format writes for the variable (PrintNet.cpp);
   // the text lives in `varbuf` until the next call.
@@ -235,10 +245,10 @@ class Cte : public Ident {
     int bval;
     int ival;
   };
-  Floating rval;
   int isset;     // the value is known
   int defined;   // 0 for a forward reference not yet defined
   int external;  // declared external
+  Floating rval;
   yaccnode* def; // defining expression, null for literals
 
   // A named constant.
@@ -276,12 +286,12 @@ class Gate : public Item {
   Wire** outputs;  // owned
   eList** inel;    // per input slot, its cell in the wire's dsts
   eList** outel;   // per output slot, its cell in the wire's srcs
-  int inarity, outarity;
   Var* clock;
-  int times, width, depth;
-  int coded;
   char* prefix;
   char* suffix;
+  int inarity, outarity;
+  int times, width, depth;
+  int coded;
   int printag;  // calls only
 
   Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs);
@@ -488,7 +498,9 @@ class Net : public Item {
   void DoWireSort();
   void DetectUndefinedConst();
   // Expressions and equations.
-  Wire* BuildExp(yaccnode* e, int place);
+  // The wire of expression e; with out, the gate of e's top drives out
+  // (when e's top is a gate).
+  Wire* BuildExp(yaccnode* e, int place, Wire* out = nullptr);
   void BuildLeftExp(yaccnode* left, Wire* w, int place);
   void BuildAssertExp(yaccnode* e);
   void BuildEqs(yaccnode* list);
@@ -691,12 +703,25 @@ class Net : public Item {
 };
 
 // ---- Wire ----------------------------------------------------------------
+// A list held inside the object that owns it, used like a pointer to a
+// list object (w->srcs->Append(g), ItemList* l = w->srcs).
+class HeldList {
+ public:
+  ItemList* operator->() const { return &list_; }
+  operator ItemList*() const { return &list_; }
+
+ private:
+  mutable ItemList list_;
+};
+
 class Wire : public ArenaObject {
  public:
-  ItemList* srcs;  // one entry per (gate, output position)
-  ItemList* dsts;  // one entry per (gate, input position)
-  ItemList* idfs;  // idents, positioned variables, ARRAY types, boxed nets
+  // (the clock comes first: a list, itself an arena object, may not share
+  // the wire's address, and would leave 8 bytes of padding in front of it)
   Var* clock;
+  HeldList srcs;  // one entry per (gate, output position)
+  HeldList dsts;  // one entry per (gate, input position)
+  HeldList idfs;  // idents, positioned variables, ARRAY types, boxed nets
   int mark, affmark;
   Wire** split;
   Wire** split2;
@@ -712,6 +737,8 @@ class Wire : public ArenaObject {
   long serial = NextSerial();  // creation number
 
   explicit Wire(Net* fnet);
+  // A wire that takes the creation number given (one kept for it).
+  Wire(Net* fnet, long serial);
   // The wire teardown.
   void Delete();
 
@@ -796,6 +823,14 @@ class Wire : public ArenaObject {
   // may change the wire's sources while it goes through them.
   std::vector<Gate*> Sources() const;
 };
+
+// ---- Position wires ------------------------------------------------------
+// While 0, a new variable gets no position wire (net construction makes one
+// only for a variable that a placement names). GivePositionWires gives one
+// to every variable of every net and sets it to 1, so that every variable
+// made afterwards gets its own at once.
+inline int positionwires = 0;
+void GivePositionWires();
 
 // ---- Meta-marks and the net tree ----------------------------------------
 // Opens a new epoch of the process-wide net marks; returns it.

@@ -166,12 +166,12 @@ TEST_F(PrintNet, PlacementEquations) {
   y->generator->Absorb(NewOp(f, YPre, {x->generator})->outputs[0]);
   Wire* one = f->GetIConst(1)->generator;
   Wire* two = f->GetIConst(2)->generator;
-  NewOp(f, YAbsCoord, {one, two}, x->position);
-  NewOp(f, YRelCoord, {x->position, two, one}, y->position);
+  NewOp(f, YAbsCoord, {one, two}, x->Position());
+  NewOp(f, YRelCoord, {x->Position(), two, one}, y->Position());
   Var* z = f->PutLocal(Symbol("z"), nullptr, 0, Int(f));
   z->printag = 9;
   z->generator->Absorb(NewOp(f, YNot, {x->generator})->outputs[0]);
-  NewOp(f, YPreCoord, {two, two}, z->position);
+  NewOp(f, YPreCoord, {two, two}, z->Position());
 
   NewMetaMark();
   f->LuxPrint();
