@@ -62,6 +62,13 @@ void* RunJob(void* p) {
   return nullptr;
 }
 
+// "a + a + ... + a" with the given number of terms, sixteen to a line.
+std::string SumOfA(int terms) {
+  std::string text = "a";
+  for (int i = 1; i < terms; i++) text += i % 16 ? " + a" : " + a\n";
+  return text;
+}
+
 void RunOnSmallStack(Job& job) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -75,9 +82,7 @@ void RunOnSmallStack(Job& job) {
 TEST(DeepInput, LongSumOnASmallStack) {
   const int kTerms = 100000;
   Job job;
-  job.text = "node main(a: int) returns (x: int);\nlet\n  x = a";
-  for (int i = 1; i < kTerms; i++) job.text += i % 16 ? " + a" : " + a\n";
-  job.text += ";\ntel\n";
+  job.text = "node main(a: int) returns (x: int);\nlet\n  x = " + SumOfA(kTerms) + ";\ntel\n";
   RunOnSmallStack(job);
   EXPECT_EQ(job.errors, 0);
   EXPECT_TRUE(job.built);
@@ -107,9 +112,7 @@ TEST(DeepInput, ListSizesAndGraphDumpOnASmallStack) {
   Job job;
   job.checks = true;
   job.dump = true;
-  job.text = "node main(a: int) returns (x: int; y: int);\nlet\n  (x, y) = (a";
-  for (int i = 1; i < kTerms; i++) job.text += i % 16 ? " + a" : " + a\n";
-  job.text += ", a);\ntel\n";
+  job.text = "node main(a: int) returns (x: int; y: int);\nlet\n  (x, y) = (" + SumOfA(kTerms) + ", a);\ntel\n";
   RunOnSmallStack(job);
   EXPECT_EQ(job.errors, 0);
   EXPECT_TRUE(job.built);
