@@ -30,14 +30,7 @@ Var* VarOf(Net* n, const char* name) {
   return static_cast<Var*>(it);
 }
 
-std::vector<Gate*> Sources(Wire* w) {
-  std::vector<Gate*> v;
-  Iter ir;
-  Gate* g = nullptr;
-  w->SrcBegin(ir);
-  while (w->GateSrc(ir, g)) v.push_back(g);
-  return v;
-}
+std::vector<Gate*> Sources(Wire* w) { return w->Sources(); }
 
 // The kind of the single operator driving the variable's wire (-1 when
 // the wire is not driven by exactly one operator).
