@@ -7,9 +7,9 @@ For each shape of gen_speed_bench.py and each size N (equations), times
   - `wc -w FILE`                 (the yardstick, timed in the same run),
   - `parse_bench FILE`           (scanner, grammar and tree: the parse alone),
   - `korval FILE main`           (parse plus net construction, no output),
-as CPU time (user + system, from wait4; the best of several runs when a run
-is short) and prints MB/s, the ratio to wc -w, the peak resident memory of
-the korval run and that peak divided by N (bytes per equation).
+as CPU time (user + system, from wait4; the best of at least three runs)
+and prints MB/s, the ratio to wc -w, the peak resident memory of the
+korval run and that peak divided by N (bytes per equation).
 """
 import os
 import subprocess
@@ -32,10 +32,13 @@ def run(cmd):
 
 
 def best(cmd):
-    """Best CPU time over runs adding up to at least 0.3 s (at most 20 runs)."""
+    """Best CPU time of at least three runs, more while they add up to less
+    than 0.3 s (at most 20 runs). The kernel's share of a run (zeroing the
+    pages it touches) varies several-fold between runs on a shared machine,
+    so a single run is no measure."""
     t, kb = run(cmd)
     spent, runs = t, 1
-    while spent < 0.3 and runs < 20:
+    while (spent < 0.3 or runs < 3) and runs < 20:
         u, k = run(cmd)
         t, kb = min(t, u), max(kb, k)
         spent += u

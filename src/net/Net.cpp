@@ -10,6 +10,7 @@
 #include "Net_Var.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -90,7 +91,7 @@ static int HintedSlot(const Gate* g, const eList* e, const Wire* w, bool in) {
 // Changing in place the name of a listed item, the description of a type or
 // the value of a constant needs `Net::IndexItem`.
 
-static long listcounter = 0;
+static int listcounter = 0;
 
 // The lists of a net that have indexes.
 enum ListKind { LK_INPUTS, LK_OUTPUTS, LK_LOCALS, LK_CONSTS, LK_TYPES, LK_SONS, LK_NONE };
@@ -248,6 +249,8 @@ static void AddToIndex(ListIndex& x, ListKind k, Item* it) {
 static void Register(Item* it, List* l, eList* c) {
   it->listcell = c;
   it->listof = l;
+  // 2^31 registrations would take far more memory than a run can have.
+  if (listcounter == INT_MAX) OutOfMemory();
   it->listseq = ++listcounter;
 }
 
@@ -391,7 +394,7 @@ void Net::IndexItem(Item* it) {
 
 // ---- Item ------------------------------------------------------------------
 
-Item::Item(Net* fnet, IType itype) : itype(itype), fnet(fnet), alive(1) {}
+Item::Item(Net* fnet, IType itype) : itype(itype), alive(1), fnet(fnet) {}
 
 void Item::Delete() {
   if (!alive) return;
@@ -826,7 +829,7 @@ int Gate::Flagada() {
 
 Wire::Wire(Net* fnet) : fnet(fnet), alive(1) { clock = StartClock(); }
 
-Wire::Wire(Net* fnet, long serial) : fnet(fnet), alive(1), serial(serial) { clock = StartClock(); }
+Wire::Wire(Net* fnet, long serial) : fnet(fnet), serial(serial), alive(1) { clock = StartClock(); }
 
 int Wire::Marked(Net* n) const { return mark >= n->markval; }
 void Wire::SetMark(Net* n) { mark = n->markval; }

@@ -43,7 +43,7 @@ class WTSort;
 struct NetIndex;
 
 // Item kinds (the values index the dump tables).
-enum IType { NET = 0, TYPE = 1, VAR = 2, ASSERT = 3, CTE = 4, CALL = 5, OP = 6 };
+enum IType : uint8_t { NET = 0, TYPE = 1, VAR = 2, ASSERT = 3, CTE = 4, CALL = 5, OP = 6 };
 // Type kinds.
 enum TType {
   BOOL = 0,    // boolean
@@ -58,7 +58,7 @@ enum TType {
   PTR = 9      // the type named `symbol` stands for subtypes[0]
 };
 // Variable modes.
-enum IOL { INPUT = 0, OUTPUT = 1, LOCAL = 2, TEMPO = 3 };
+enum IOL : uint8_t { INPUT = 0, OUTPUT = 1, LOCAL = 2, TEMPO = 3 };
 // Net kinds.
 enum NBF { NODE = 0, BLOC = 1, EXTBLOC = 2, FUNC = 3 };
 
@@ -88,21 +88,23 @@ inline long NextSerial() { return ++serialcounter; }
 // ---- Item ----------------------------------------------------------------
 class Item : public ArenaObject {
  public:
+  // (the one-byte fields first, so that the object carries no padding)
   IType itype;
-  int mark, affmark;  // traversal marks, read against a net's epochs
-  int busy;           // visit flag of tuple removal
+  uint8_t alive;        // 1 until the teardown
+  uint8_t dontdestroy;  // a constant that survives the loss of its wire
+  uint8_t busy;         // visit state of the walks of net construction
+  int mark, affmark;    // traversal marks, read against a net's epochs
+  int xloc, yloc, yinf, ysup;  // layout
+  // The order in which the item was put into its list (below).
+  int listseq;
   Item* brother;      // the copy of this item while nets are copied
   Net* fnet;          // owning net (a net's fnet is itself)
-  int xloc, yloc, yinf, ysup;  // layout
-  int alive;          // 1 until the teardown
-  int dontdestroy;    // a constant that survives the loss of its wire
   Sorel* sorel;       // node in a topological sort in progress
   // Implementation: the cell recording this item in its net's list
   // (inputs/outputs/locals, consts, asserts, types, calls, or the father's
-  // sons), and the order in which it was put into that list.
+  // sons), and that list.
   eList* listcell;
   List* listof;
-  long listseq;
   long serial = NextSerial();  // creation number
 
   Item(Net* fnet, IType itype);
@@ -190,10 +192,11 @@ class Var : public Ident {
  public:
   int pragma;      // property symbol of the declaration
   IOL mode;
-  int coded, init;
-  int xpos, ypos, isplaced, ispreplaced;
-  int isclock;
-  int inlist;      // the teardown removes the variable from its net's list
+  uint8_t coded, init;
+  uint8_t isplaced, ispreplaced;
+  uint8_t isclock;
+  uint8_t inlist;  // the teardown removes the variable from its net's list
+  int xpos, ypos;
   Var* clock;      // declared clock
   Var* reset;      // reset variable of the hardware encoding
   // Placement wire (the variable is one of its identifiers), or null: net
@@ -245,9 +248,9 @@ class Cte : public Ident {
     int bval;
     int ival;
   };
-  int isset;     // the value is known
-  int defined;   // 0 for a forward reference not yet defined
-  int external;  // declared external
+  uint8_t isset;     // the value is known
+  uint8_t defined;   // 0 for a forward reference not yet defined
+  uint8_t external;  // declared external
   Floating rval;
   yaccnode* def; // defining expression, null for literals
 
@@ -291,8 +294,8 @@ class Gate : public Item {
   char* suffix;
   int inarity, outarity;
   int times, width, depth;
-  int coded;
   int printag;  // calls only
+  uint8_t coded;
 
   Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs);
 
@@ -726,15 +729,15 @@ class Wire : public ArenaObject {
   Wire** split;
   Wire** split2;
   Wire* brother;
-  int ctypesize;
   Type* type;
   Net* fnet;
-  int alive;
-  int busy;
-  int listsize;
-  int V_T_Index;
   WSorel* sorel;
   long serial = NextSerial();  // creation number
+  int ctypesize;
+  int listsize;
+  int V_T_Index;
+  uint8_t alive;
+  uint8_t busy;
 
   explicit Wire(Net* fnet);
   // A wire that takes the creation number given (one kept for it).

@@ -218,7 +218,7 @@ void PrintAssert(Net* n) {
 
 void PrintPlacement(Net* n) {
   auto eval = [](Var* v) {
-    if (v->position) v->position->Prl0Position(0, v->xpos, v->ypos, v->isplaced);
+    if (v->position) PlaceVar(v, 0, v->isplaced);
   };
   EachVar(n->outputs, eval);
   EachVar(n->locals, eval);

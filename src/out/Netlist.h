@@ -19,6 +19,14 @@ inline int BaseKind(Type* t) {
   return -1;
 }
 
+// Evaluates v's placement (absolute with prepl 0, pre-placement with 1)
+// into its xpos and ypos; ok becomes 1 when one applies.
+inline void PlaceVar(Var* v, int prepl, uint8_t& ok) {
+  int placed = ok;
+  v->position->Prl0Position(prepl, v->xpos, v->ypos, placed);
+  ok = static_cast<uint8_t>(placed);
+}
+
 // Whether a variable names w (w is its value wire).
 inline bool HasVar(Wire* w) {
   Iter ir;

@@ -675,8 +675,8 @@ bool HasSource(Wire* w) { return w && !w->srcs->Empty(); }
 // pre-placement.
 void EvalPlacement(Var* v) {
   if (!HasSource(v->position)) return;
-  v->position->Prl0Position(0, v->xpos, v->ypos, v->isplaced);
-  if (!v->isplaced) v->position->Prl0Position(1, v->xpos, v->ypos, v->ispreplaced);
+  PlaceVar(v, 0, v->isplaced);
+  if (!v->isplaced) PlaceVar(v, 1, v->ispreplaced);
 }
 
 // Step 1: every variable met from the roots evaluates its placement.
@@ -718,7 +718,7 @@ void GivePosition(Wire* w, Wire* pos, int& place) {
     for (Var* u : owners) {
       u->position = pos;
       // Read at once, so that the rest of this pass passes it on.
-      if (!u->isplaced) u->position->Prl0Position(1, u->xpos, u->ypos, u->ispreplaced);
+      if (!u->isplaced) PlaceVar(u, 1, u->ispreplaced);
     }
     place = 1;
   }
@@ -805,7 +805,7 @@ void Prl0FullPlace(Net* n) {
     EachVar(n->locals, root);
     auto reeval = [](Var* v) {
       if (v->generator && !v->isplaced && HasSource(v->position))
-        v->position->Prl0Position(1, v->xpos, v->ypos, v->ispreplaced);
+        PlaceVar(v, 1, v->ispreplaced);
     };
     EachVar(n->outputs, reeval);
     EachVar(n->locals, reeval);

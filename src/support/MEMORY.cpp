@@ -120,15 +120,23 @@ void OutOfMemory() { KorvalError(1, "MemAlloc", "out of memory"); }
 
 void SetOutOfMemoryHandler() { std::set_new_handler(OutOfMemory); }
 
+// A type that needs 16-byte alignment has a size that is a multiple of
+// 16, so only such sizes are placed on a 16-byte boundary; other requests
+// are rounded to 8 bytes and placed on an 8-byte boundary (a slot array of
+// one pointer takes 8 bytes, not 16).
 void* MemAlloc(size_t size) {
   if (size == 0) size = 1;
-  size = (size + kAlign - 1) & ~(kAlign - 1);
+  size = (size + 7) & ~size_t(7);
+  size_t pad = (size % kAlign == 0) ? (reinterpret_cast<uintptr_t>(block_cur) & (kAlign - 1)) : 0;
   total += size;
   if (size > kBlockSize / 4) return FreshBlock(size);
-  if (size > block_left) NextBlock(size);
-  void* p = block_cur;
-  block_cur += size;
-  block_left -= size;
+  if (size + pad > block_left) {
+    NextBlock(size + kAlign);
+    pad = (size % kAlign == 0) ? (reinterpret_cast<uintptr_t>(block_cur) & (kAlign - 1)) : 0;
+  }
+  void* p = block_cur + pad;
+  block_cur += size + pad;
+  block_left -= size + pad;
   return p;
 }
 
