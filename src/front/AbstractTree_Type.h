@@ -182,6 +182,12 @@ inline yaccnode* TreeSons::operator[](int i) const {
 }
 typedef yaccnode YaccNode;
 
+// Son i of an inner node becomes null (the part it led to was given back
+// on its own).
+inline void DetachSon(yaccnode* n, int i) {
+  if (!(n->bits & kTreeLeaf) && i >= 0 && static_cast<unsigned>(i) < (n->bits & kTreeWords)) n->sons.link[i] = 0;
+}
+
 // Constructors. Each allocates a node of kind cat stamped with the
 // lexer's current line and file, fills the sons given and returns it.
 yaccnode* Leaf(YaccType cat, const char* text);
@@ -193,7 +199,8 @@ yaccnode* QEdge(YaccType cat, yaccnode* son1, yaccnode* son2, yaccnode* son3, ya
 // null). Constant time for lists built by AddList.
 yaccnode* AddList(yaccnode* list1, yaccnode* list2);
 // Gives back the part of the tree under decl, a declaration of a node,
-// bloc or function (placement files included) whose net is built: decl,
+// bloc or function (placement files included) whose net is built, or one
+// equation of such a node once built (decl's brother is not followed): decl,
 // its sons and their lists, except the declarations of constants and
 // types (their definitions are built again wherever they are used) and
 // the declarations of nested nodes (given back with their own nets). The

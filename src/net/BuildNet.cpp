@@ -1064,8 +1064,12 @@ static Wire* DefinedWire(Net* n, yaccnode* left) {
   return it && it->IsVar() ? static_cast<Var*>(it)->generator : nullptr;
 }
 
+// Each equation's part of the tree is given back as soon as it is built,
+// so that a node of many equations builds its net in the storage of its
+// own tree; the caller detaches the list afterwards.
 void Net::BuildEqs(yaccnode* list) {
-  for (yaccnode* q = list; q; q = q->brother) {
+  for (yaccnode* q = list, *next = nullptr; q; q = next) {
+    next = q->brother;
     switch (q->ytype) {
       case YEquation: BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 0, DefinedWire(this, q->sons[0])), 0); break;
       case YAssert: BuildAssertExp(q->sons[0]); break;
@@ -1078,6 +1082,7 @@ void Net::BuildEqs(yaccnode* list) {
       }
       default: break;
     }
+    ReleaseTree(q);
   }
   Iter ir;
   Call* c = nullptr;
@@ -1581,7 +1586,11 @@ void Net::DestroyTuplesInit() {
 void Net::BuildGates() {
   if (this != rootnet && ntype != FUNC && ntype != EXTBLOC) {
     BuildEqs(def->sons[2]);
-    if (pdef) BuildEqs(pdef->sons[2]);
+    DetachSon(def, 2);
+    if (pdef) {
+      BuildEqs(pdef->sons[2]);
+      DetachSon(pdef, 2);
+    }
     BuildBbox(def->sons[0]->sons[3]);
     BuildCallIOs();
     if (listops) DestroyTuplesInit();
