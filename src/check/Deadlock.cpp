@@ -239,24 +239,24 @@ static void Prune(Net* n) {
     Var* v = nullptr;
     l->Begin(ir);
     while (l->Next(ir, v))
-      if (v->sorel) elems.push_back(v);
+      if (v->aux->sorel) elems.push_back(v);
   }
   std::unordered_set<Item*> seen;
   for (Item* op : standins)
-    if (op->sorel && seen.insert(op).second) elems.push_back(op);
+    if (op->aux->sorel && seen.insert(op).second) elems.push_back(op);
   // The elements whose node lists each node among its successors.
   std::unordered_map<Sorel*, std::vector<Item*>> preds;
   for (Item* v : elems)
-    for (eList* c = v->sorel->succs->first; c; c = c->next)
+    for (eList* c = v->aux->sorel->succs->first; c; c = c->next)
       preds[static_cast<Sorel*>(c->pval)].push_back(v);
   std::vector<Item*> work(elems.rbegin(), elems.rend());
   while (!work.empty()) {
     Item* v = work.back();
     work.pop_back();
-    Sorel* s = v->sorel;
+    Sorel* s = v->aux->sorel;
     if (!s) continue;
     if (s->prednb == 0) {
-      v->sorel = nullptr;
+      if (v->HasAux()) v->Aux()->sorel = nullptr;
       continue;
     }
     SorelList* succs = s->succs;
@@ -267,7 +267,7 @@ static void Prune(Net* n) {
       if (t->succs->Empty()) {
         succs->Remove(c);
         cut = true;
-        if (--t->prednb == 0 && Transparent(t->element) && t->element->sorel == t)
+        if (--t->prednb == 0 && Transparent(t->element) && t->element->aux->sorel == t)
           work.push_back(t->element);
       }
       c = next;
@@ -290,13 +290,13 @@ static std::string VarText(Var* v) {
 // the operators that stand for unnamed values. Null when there is none, or
 // when those operators loop among themselves.
 static Item* NextInChain(Net* n, Item* it) {
-  Sorel* s = it->sorel;
+  Sorel* s = it->aux->sorel;
   Item* t = s && s->succs->first ? static_cast<Sorel*>(s->succs->first->pval)->element : nullptr;
   while (t && t->IsOp()) {
     Op* op = static_cast<Op*>(t);
     if (op->Marked(n)) return nullptr;
     op->SetMark(n);
-    s = op->sorel;
+    s = op->aux->sorel;
     t = s && s->succs->first ? static_cast<Sorel*>(s->succs->first->pval)->element : nullptr;
   }
   return t;
@@ -309,7 +309,7 @@ static void PrintCallLoop(Net* n) {
   Iter ir;
   n->calls->Begin(ir);
   while (n->calls->Next(ir, c))
-    if (c->sorel) break;
+    if (c->aux->sorel) break;
   n->NewMark();
   while (c && !c->Marked(n)) {
     ErrPrintf("%s%s --> ", GetString(c->net->symbol), c->suffix ? c->suffix : "");
@@ -336,7 +336,7 @@ void Net::DeadlockNotify(TSort* sort) {
     Var* u = nullptr;
     l->Begin(ir);
     while (!v && l->Next(ir, u))
-      if (u->sorel) v = u;
+      if (u->aux->sorel) v = u;
     if (v) break;
   }
   if (!v) {

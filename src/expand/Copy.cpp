@@ -20,25 +20,25 @@ int freshmove = 0;
 // ---- Brother links ---------------------------------------------------------
 
 static Item* CopyOf(Item* it, Net* nt) {
-  return it->Marked(nt) && it->brother && it->brother->brother == it ? it->brother : nullptr;
+  return it->Marked(nt) && it->aux->brother && it->aux->brother->aux->brother == it ? it->aux->brother : nullptr;
 }
 
 static void LinkBrothers(Item* src, Item* cp, Net* nt) {
-  if (src->brother && src->brother->brother == src) src->brother->brother = nullptr;
-  src->brother = cp;
-  cp->brother = src;
+  if (src->aux->brother && src->aux->brother->aux->brother == src) src->aux->brother->Aux()->brother = nullptr;
+  src->Aux()->brother = cp;
+  cp->Aux()->brother = src;
   src->SetMark(nt);
 }
 
 static Wire* WireCopyOf(Wire* w, Net* nt) {
-  return w->Marked(nt) && w->brother && w->brother->alive && w->brother->brother == w ? w->brother
+  return w->Marked(nt) && w->aux->brother && w->aux->brother->alive && w->aux->brother->aux->brother == w ? w->aux->brother
                                                                                       : nullptr;
 }
 
 static void LinkWires(Wire* src, Wire* cp, Net* nt) {
-  if (src->brother && src->brother->brother == src) src->brother->brother = nullptr;
-  src->brother = cp;
-  cp->brother = src;
+  if (src->aux->brother && src->aux->brother->aux->brother == src) src->aux->brother->Aux()->brother = nullptr;
+  src->Aux()->brother = cp;
+  cp->Aux()->brother = src;
   src->SetMark(nt);
 }
 
@@ -375,10 +375,10 @@ static void MoveCones(std::vector<Wire*>& todo, Net* pal, Net* neo) {
       // have it: the types it refers to belong to the net left behind.
       w->type = nullptr;
       w->ctypesize = 0;
-      w->split = w->split2 = nullptr;
+      if (w->HasAux()) w->Aux()->split = w->Aux()->split2 = nullptr;
       w->busy = 0;
       w->listsize = 0;
-      w->sorel = nullptr;
+      if (w->HasAux()) w->Aux()->sorel = nullptr;
     }
     for (eList* e = w->srcs->first; e; e = e->next) {
       Gate* g = static_cast<Gate*>(e->pval);

@@ -498,10 +498,10 @@ static void BindCall(Net* self, Net* C, Call* call) {
 static void AdoptTypes(Net* self, Net* C) {
   for (eList* e = C->types->first; e; e = e->next) {
     Type* t = static_cast<Type*>(e->pval);
-    t->brother = self->GetLocalType(t);
+    t->Aux()->brother = self->GetLocalType(t);
   }
   auto local = [C](Type* t) {
-    return t && !IsUndetermined(t) && t->fnet == C && t->brother ? static_cast<Type*>(t->brother) : t;
+    return t && !IsUndetermined(t) && t->fnet == C && t->aux->brother ? static_cast<Type*>(t->aux->brother) : t;
   };
   for (ItemList* l : {C->outputs, C->inputs, C->locals, C->consts})
     for (eList* e = l->first; e; e = e->next) {
@@ -509,7 +509,7 @@ static void AdoptTypes(Net* self, Net* C) {
       d->type = local(d->type);
     }
   for (Item* t : Members(C->types)) {
-    t->brother = nullptr;
+    if (t->HasAux()) t->Aux()->brother = nullptr;
     t->fnet = nullptr;
     t->Delete();
   }

@@ -64,7 +64,7 @@ static long SizeOf(Wire* w) {
 
 // Wire of scalar p of w (w itself when it is scalar and not split).
 static Wire* Elem(Wire* w, long p) {
-  if (w->split && w->split[p]) return w->split[p] = Resolve(w->split[p]);
+  if (w->aux->split && w->aux->split[p]) return w->aux->split[p] = Resolve(w->aux->split[p]);
   return w;
 }
 
@@ -72,14 +72,14 @@ static Wire* Elem(Wire* w, long p) {
 static void Connect(Wire* a, Wire* o, long p) {
   a = Resolve(a);
   if (!a) return;
-  if (o->split2) {
-    Wire* x = Resolve(o->split2[p]);
+  if (o->aux->split2) {
+    Wire* x = Resolve(o->aux->split2[p]);
     Merge(a, x);
-    o->split2[p] = a;
-  } else if (o->split) {
-    Wire* x = Resolve(o->split[p]);
+    o->aux->split2[p] = a;
+  } else if (o->aux->split) {
+    Wire* x = Resolve(o->aux->split[p]);
     Merge(a, x);
-    o->split[p] = a;
+    o->aux->split[p] = a;
   } else {
     Merge(a, o);
   }
@@ -178,8 +178,8 @@ void Net::NameElements(Var* vr, int pws) {
     ew->ctypesize = 1;
     ew->type = et;
     ev->position->ctypesize = 1;
-    if (w && w->split) {
-      Wire* x = Resolve(w->split[i]);
+    if (w && w->aux->split) {
+      Wire* x = Resolve(w->aux->split[i]);
       Merge(x, ew);
       split[i] = x;
     } else {
@@ -187,8 +187,8 @@ void Net::NameElements(Var* vr, int pws) {
       split2[i] = new Wire(this);
       split2[i]->ctypesize = 1;
     }
-    if (p && p->split) {
-      Wire* x = Resolve(p->split[i]);
+    if (p && p->aux->split) {
+      Wire* x = Resolve(p->aux->split[i]);
       Merge(x, ev->position);
       psplit[i] = x;
     } else {
@@ -197,13 +197,13 @@ void Net::NameElements(Var* vr, int pws) {
       psplit2[i]->ctypesize = 1;
     }
   }
-  if (w && !w->split) {
-    w->split = split;
-    w->split2 = split2;
+  if (w && !w->aux->split) {
+    w->Aux()->split = split;
+    w->Aux()->split2 = split2;
   }
-  if (p && !p->split) {
-    p->split = psplit;
-    p->split2 = psplit2;
+  if (p && !p->aux->split) {
+    p->Aux()->split = psplit;
+    p->Aux()->split2 = psplit2;
   }
 }
 
@@ -223,12 +223,12 @@ void Var::GetRidOfOneElArray() {
   }
   Wire* ws[2] = {generator, position};
   for (Wire* w : ws) {
-    if (!w || w->split) continue;
-    w->split = NewWireArray(1);
-    w->split[0] = w;  // the variable reads its own wire
-    w->split2 = NewWireArray(1);
-    w->split2[0] = new Wire(n);
-    w->split2[0]->ctypesize = 1;
+    if (!w || w->aux->split) continue;
+    w->Aux()->split = NewWireArray(1);
+    w->aux->split[0] = w;  // the variable reads its own wire
+    w->Aux()->split2 = NewWireArray(1);
+    w->aux->split2[0] = new Wire(n);
+    w->aux->split2[0]->ctypesize = 1;
   }
 }
 
@@ -300,7 +300,7 @@ void Op::SelectUnroll() {
     long k = 0;
     for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid(); e.Next(), k++) {
       long p = ScalarLocation(t, e.Path(), e.Size(), o, n);
-      if (p >= SizeOf(a) || (o->split && k >= SizeOf(o))) break;
+      if (p >= SizeOf(a) || (o->aux->split && k >= SizeOf(o))) break;
       Connect(Elem(a, p), o, k);
     }
   }
@@ -397,7 +397,7 @@ static void Gather(Op* op, bool pipe) {
       Wire* in = op->inputs[i];
       if (!in) continue;
       long s = SizeOf(in);
-      if (s == 1 && !in->split)
+      if (s == 1 && !in->aux->split)
         Connect(in, o, k++);
       else
         for (long j = 0; j < s && k < so; j++) Connect(Elem(in, j), o, k++);
@@ -426,7 +426,7 @@ void Op::DeStructUnroll(Wire* w) {
     Connect(a, w, 0);
   } else {
     long sw = SizeOf(w);
-    if (sw <= 1 && !w->split && !w->split2)
+    if (sw <= 1 && !w->aux->split && !w->aux->split2)
       Connect(Elem(a, s), w, 0);
     else
       for (long k = 0; k < sw; k++) Connect(Elem(a, s + k), w, k);
@@ -440,18 +440,18 @@ static void CallUnroll(Call* cl, Wire* w) {
   if (WrongCall(cl)) return;
   bool keep = ximu && cl->net && (cl->net->ntype == FUNC || cl->net->ntype == EXTBLOC);
   long sw = SizeOf(w);
-  if (sw > 1 && w->split) {
+  if (sw > 1 && w->aux->split) {
     if (keep) {
       Type* t = n->CType(w, nullptr);
       Wire* d = n->MakeDeStruct(t);
       int pos = 0;
       Wire** pw = NewWireArray(static_cast<int>(sw));
-      for (long i = 0; i < sw; i++) pw[i] = Resolve(w->split2 ? w->split2[i] : w->split[i]);
+      for (long i = 0; i < sw; i++) pw[i] = Resolve(w->aux->split2 ? w->aux->split2[i] : w->aux->split[i]);
       n->AffectDeStruct(d, pw, pos);
       w->Absorb(d);
     } else {
       Wire** pw = NewWireArray(static_cast<int>(sw));
-      for (long i = 0; i < sw; i++) pw[i] = Resolve(w->split2 ? w->split2[i] : w->split[i]);
+      for (long i = 0; i < sw; i++) pw[i] = Resolve(w->aux->split2 ? w->aux->split2[i] : w->aux->split[i]);
       int saved = recdel;
       recdel = 0;
       cl->ExpandOutput(w, pw, static_cast<int>(sw));
@@ -464,7 +464,7 @@ static void CallUnroll(Call* cl, Wire* w) {
   std::vector<Wire*> ins(cl->inputs, cl->inputs + cl->inarity);
   std::unordered_set<Wire*> done;
   for (Wire* in : ins) {
-    if (!in || !in->alive || SizeOf(in) <= 1 || !in->split || !done.insert(in).second) continue;
+    if (!in || !in->alive || SizeOf(in) <= 1 || !in->aux->split || !done.insert(in).second) continue;
     long si = SizeOf(in);
     Wire** pw = NewWireArray(static_cast<int>(si));
     for (long i = 0; i < si; i++) pw[i] = Elem(in, i);
@@ -489,12 +489,12 @@ void Wire::Unroll(int first) {
   if (Marked(n)) return;
   SetMark(n);
   long sz = SizeOf(this);
-  if (sz > 1 && !split) {
-    split = NewWireArray(static_cast<int>(sz));
+  if (sz > 1 && !aux->split) {
+    Aux()->split = NewWireArray(static_cast<int>(sz));
     for (long i = 0; i < sz; i++) {
-      split[i] = new Wire(n);
-      split[i]->ctypesize = 1;
-      split[i]->SetMark(n);
+      aux->split[i] = new Wire(n);
+      aux->split[i]->ctypesize = 1;
+      aux->split[i]->SetMark(n);
     }
   }
   std::vector<Gate*> srcsnap;
@@ -528,7 +528,7 @@ void Wire::Unroll(int first) {
         std::vector<Wire*> ins(op->inputs, op->inputs + op->inarity);
         std::unordered_set<Wire*> done;
         for (Wire* in : ins) {
-          if (!in || !in->alive || SizeOf(in) <= 1 || !in->split || !done.insert(in).second) continue;
+          if (!in || !in->alive || SizeOf(in) <= 1 || !in->aux->split || !done.insert(in).second) continue;
           KorvalWarning(683, "Wire::Unroll", "J' y suis passe");
           long si = SizeOf(in);
           Wire** pw = NewWireArray(static_cast<int>(si));
@@ -616,15 +616,15 @@ void Net::UnrollInit() {
     if (w && n > 1) {
       // One assertion per scalar. When the wire is a variable's, each
       // assertion takes the wire of its element variable.
-      bool shared = w->split != nullptr;
+      bool shared = w->aux->split != nullptr;
       w->ctypesize = static_cast<int>(n);
-      if (!shared) w->split = NewWireArray(static_cast<int>(n));
+      if (!shared) w->Aux()->split = NewWireArray(static_cast<int>(n));
       for (long i = 0; i < n; i++) {
         Assert* x = AddAssert(nullptr);
         x->clock = a->clock;
         x->generator->ctypesize = 1;
-        if (shared) Merge(x->generator, Resolve(w->split[i]));
-        w->split[i] = x->generator;
+        if (shared) Merge(x->generator, Resolve(w->aux->split[i]));
+        w->aux->split[i] = x->generator;
       }
       structasserts.push_back(a);
     } else {
@@ -637,7 +637,7 @@ void Net::UnrollInit() {
   for (auto* l : {&souts, &slocs})
     for (Var* v : *l) {
       Wire* w = v->generator;
-      if (!w || !w->split2 || st->kept.count(v)) continue;
+      if (!w || !w->aux->split2 || st->kept.count(v)) continue;
       for (eList* e = w->srcs->first; e; e = e->next) {
         Item* g = static_cast<Item*>(e->pval);
         if (g->IsOp() && static_cast<Op*>(g)->ytype == YDeSelect) {
@@ -663,7 +663,7 @@ void Net::UnrollInit() {
     Wire* w = v->generator;
     int i = 0;
     for (ElementWalk e(v->type, w, this); e.Valid(); e.Next(), i++) {
-      Wire* x = Resolve(w->split2[i]);
+      Wire* x = Resolve(w->aux->split2[i]);
       if (x && (!x->srcs->Empty() || !x->idfs->Empty())) continue;
       std::string m = "No definitions for " + ElementName(v->symbol, e.Path(), e.Size()) + " in node " +
                       GetString(symbol);
@@ -683,12 +683,12 @@ void Net::UnrollInit() {
 
   // 7. Joints.
   auto joints = [this](Var* v, Wire* w, bool self) {
-    if (!w || !w->split) return;
-    long n = w->split2 ? (self ? 1 : ScalarSize(v->type, nullptr, this)) : 0;
-    if (self && !w->split[0]) w->split[0] = w;
+    if (!w || !w->aux->split) return;
+    long n = w->aux->split2 ? (self ? 1 : ScalarSize(v->type, nullptr, this)) : 0;
+    if (self && !w->aux->split[0]) w->aux->split[0] = w;
     for (long i = 0; i < n; i++) {
-      Wire* a = Resolve(w->split[i]);
-      Wire* b = Resolve(w->split2[i]);
+      Wire* a = Resolve(w->aux->split[i]);
+      Wire* b = Resolve(w->aux->split2[i]);
       if (!a || !b || a == b) continue;
       Wire** ins = NewWireArray(1);
       Wire** outs = NewWireArray(1);
@@ -735,8 +735,8 @@ void Net::UnrollInit() {
         }
         w = Resolve(w);
         if (w) {
-          w->split = nullptr;
-          w->split2 = nullptr;
+          if (w->HasAux()) w->Aux()->split = nullptr;
+          if (w->HasAux()) w->Aux()->split2 = nullptr;
         }
       }
     }

@@ -537,11 +537,11 @@ void Net::DoSort(TSort* sort) {
   if (sort->nbelem == 0) return;
   ErrPrintf("\nLoop :\n");
   std::vector<Item*> elems = Snapshot<Item>(types);
-  PruneSort<Sorel>(elems, [](Item* it) -> Sorel*& { return it->sorel; });
+  PruneSort<Sorel>(elems, [](Item* it) -> Sorel*& { return it->Aux()->sorel; });
   NewMark();
   Item* t = nullptr;
   for (Item* it : elems)
-    if (it->sorel) {
+    if (it->aux->sorel) {
       t = it;
       break;
     }
@@ -550,7 +550,7 @@ void Net::DoSort(TSort* sort) {
   while (!t->Marked(this)) {
     text += StrPrintf("%s --> ", GetString(static_cast<Type*>(t)->symbol));
     t->SetMark(this);
-    Sorel* s = t->sorel;
+    Sorel* s = t->aux->sorel;
     Iter ir;
     Sorel* succ = nullptr;
     if (!s || !s->succs->Begin(ir) || !s->succs->Next(ir, succ)) {
@@ -678,11 +678,11 @@ void Net::DoWireSort() {
   std::vector<Wire*> gens;
   for (Item* it : all)
     if (Wire* g = static_cast<Cte*>(it)->generator) gens.push_back(g);
-  PruneSort<WSorel>(gens, [](Wire* w) -> WSorel*& { return w->sorel; });
+  PruneSort<WSorel>(gens, [](Wire* w) -> WSorel*& { return w->Aux()->sorel; });
   NewMark();
   Wire* w = nullptr;
   for (Wire* g : gens)
-    if (g->sorel) {
+    if (g->aux->sorel) {
       w = g;
       break;
     }
@@ -702,7 +702,7 @@ void Net::DoWireSort() {
     w->SetMark(this);
     Iter ir;
     WSorel* succ = nullptr;
-    if (!w->sorel || !w->sorel->succs->Begin(ir) || !w->sorel->succs->Next(ir, succ)) {
+    if (!w->aux->sorel || !w->aux->sorel->succs->Begin(ir) || !w->aux->sorel->succs->Next(ir, succ)) {
       ErrPrintf("%s", text.c_str());
       KorvalError(748, "Net::DoWireSort", "Compiler Bug!");
     }

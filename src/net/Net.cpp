@@ -629,7 +629,7 @@ void Gate::GateTeardown() {
   }
   inarity = outarity = 0;
   times = width = depth = 0;
-  xloc = yloc = yinf = ysup = 0;
+  if (HasAux()) Aux()->xloc = Aux()->yloc = Aux()->yinf = Aux()->ysup = 0;
   printag = 0;
 }
 
@@ -1091,15 +1091,15 @@ void Wire::Delete() {
   // 7.
   clock = StartClock();
   mark = affmark = 0;
-  if (brother && brother->brother == this) brother->brother = nullptr;
-  brother = nullptr;
+  if (aux->brother && aux->brother->aux->brother == this) aux->brother->Aux()->brother = nullptr;
+  if (HasAux()) Aux()->brother = nullptr;
   ctypesize = 0;
   type = nullptr;
   fnet = nullptr;
   busy = 0;
   listsize = 0;
   V_T_Index = 0;
-  sorel = nullptr;
+  if (HasAux()) Aux()->sorel = nullptr;
 }
 
 // Steps 4 and 5 of Absorb: every slot holding w of the gates in w's dsts
@@ -1161,10 +1161,10 @@ void Wire::Absorb(Wire* w) {
   // 2.
   if (rootnet && w->fnet == rootnet) fnet = rootnet;
   // 3.
-  if (w->brother && w->brother->brother == w) {
-    w->brother->brother = this;
-    if (!brother) brother = w->brother;
-    w->brother = nullptr;
+  if (w->aux->brother && w->aux->brother->aux->brother == w) {
+    w->aux->brother->Aux()->brother = this;
+    if (!aux->brother) Aux()->brother = w->aux->brother;
+    if (w->HasAux()) w->Aux()->brother = nullptr;
   }
   if (w->V_T_Index) V_T_Index = w->V_T_Index;
   // 4. Drivers.

@@ -86,6 +86,17 @@ inline long serialcounter = 0;
 inline long NextSerial() { return ++serialcounter; }
 
 // ---- Item ----------------------------------------------------------------
+// The fields of an item that only some passes use (the layout of a drawing,
+// copying, sorting) live in a record of their own, made the first time one
+// of them is written: until then `aux` points to a shared record of zeros,
+// which reads as null and 0 and cannot be written through (it is const).
+struct ItemAux : ArenaObject {
+  int xloc, yloc, yinf, ysup;  // layout
+  Item* brother;  // the copy of this item while nets are copied
+  Sorel* sorel;   // node in a topological sort in progress
+};
+inline const ItemAux kNoItemAux{};
+
 class Item : public ArenaObject {
  public:
   // (the one-byte fields first, so that the object carries no padding)
@@ -94,12 +105,12 @@ class Item : public ArenaObject {
   uint8_t dontdestroy;  // a constant that survives the loss of its wire
   uint8_t busy;         // visit state of the walks of net construction
   int mark, affmark;    // traversal marks, read against a net's epochs
-  int xloc, yloc, yinf, ysup;  // layout
   // The order in which the item was put into its list (below).
   int listseq;
-  Item* brother;      // the copy of this item while nets are copied
+  // xloc, yloc, yinf, ysup, brother, sorel: read as aux->brother, written
+  // as Aux()->brother.
+  const ItemAux* aux = &kNoItemAux;
   Net* fnet;          // owning net (a net's fnet is itself)
-  Sorel* sorel;       // node in a topological sort in progress
   // Implementation: the cell recording this item in its net's list
   // (inputs/outputs/locals, consts, asserts, types, calls, or the father's
   // sons), and that list.
@@ -108,6 +119,13 @@ class Item : public ArenaObject {
   long serial = NextSerial();  // creation number
 
   Item(Net* fnet, IType itype);
+  // The item's own record of rare fields, made on first use.
+  ItemAux* Aux() {
+    if (aux == &kNoItemAux) aux = new ItemAux();
+    return const_cast<ItemAux*>(aux);
+  }
+  // Whether the item has its own record (a field of it was written).
+  bool HasAux() const { return aux != &kNoItemAux; }
 
   // The teardown of the item's kind (see each class).
   void Delete();
@@ -717,6 +735,16 @@ class HeldList {
   mutable ItemList list_;
 };
 
+// The fields of a wire that only the unrolling, copying and sorting use,
+// kept like those of an item (ItemAux).
+struct WireAux : ArenaObject {
+  Wire** split;
+  Wire** split2;
+  Wire* brother;
+  WSorel* sorel;
+};
+inline const WireAux kNoWireAux{};
+
 class Wire : public ArenaObject {
  public:
   // (the clock comes first: a list, itself an arena object, may not share
@@ -726,12 +754,11 @@ class Wire : public ArenaObject {
   HeldList dsts;  // one entry per (gate, input position)
   HeldList idfs;  // idents, positioned variables, ARRAY types, boxed nets
   int mark, affmark;
-  Wire** split;
-  Wire** split2;
-  Wire* brother;
+  // split, split2, brother, sorel: read as aux->split, written as
+  // Aux()->split.
+  const WireAux* aux = &kNoWireAux;
   Type* type;
   Net* fnet;
-  WSorel* sorel;
   long serial = NextSerial();  // creation number
   int ctypesize;
   int listsize;
@@ -740,6 +767,11 @@ class Wire : public ArenaObject {
   uint8_t busy;
 
   explicit Wire(Net* fnet);
+  WireAux* Aux() {
+    if (aux == &kNoWireAux) aux = new WireAux();
+    return const_cast<WireAux*>(aux);
+  }
+  bool HasAux() const { return aux != &kNoWireAux; }
   // A wire that takes the creation number given (one kept for it).
   Wire(Net* fnet, long serial);
   // The wire teardown.

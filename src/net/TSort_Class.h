@@ -42,23 +42,23 @@ class TopoSort {
 
   // Error 729 when e already has a sort node.
   void AddElem(Elem* e) {
-    if (e->sorel) KorvalError(729, where, "Element already included");
+    if (e->aux->sorel) KorvalError(729, where, "Element already included");
     Node* s = new Node;
     s->element = e;
     s->prednb = 0;
     s->succs = new NodeList;
     s->id = ++lastid;
-    e->sorel = s;
+    e->Aux()->sorel = s;
     nbelem++;
     s->nocell = nopred->Insert(s);
   }
 
   // before must come before after; elements without a node are added.
   void AddDep(Elem* before, Elem* after) {
-    if (!before->sorel) AddElem(before);
-    if (!after->sorel) AddElem(after);
-    Node* b = before->sorel;
-    Node* a = after->sorel;
+    if (!before->aux->sorel) AddElem(before);
+    if (!after->aux->sorel) AddElem(after);
+    Node* b = before->aux->sorel;
+    Node* a = after->aux->sorel;
     uint64_t key = (static_cast<uint64_t>(b->id) << 32) ^ static_cast<uint64_t>(a->id);
     if (!deps.insert(key).second) return;
     b->succs->Append(a);
@@ -83,7 +83,7 @@ class TopoSort {
       if (--t->prednb == 0) t->nocell = nopred->Insert(t);
     }
     delete s->succs;
-    e->sorel = nullptr;
+    if (e->HasAux()) e->Aux()->sorel = nullptr;
     delete s;
     nbelem--;
     return 1;

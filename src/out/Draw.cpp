@@ -323,7 +323,7 @@ static void Place(Gate* g, int x, int xd, int y, int& yi, int& ys) {
       } else {
         yi = ys = y;
       }
-      op->yloc = yi;
+      op->Aux()->yloc = yi;
       return;
     }
     when = op->ytype == YWhen;
@@ -332,12 +332,12 @@ static void Place(Gate* g, int x, int xd, int y, int& yi, int& ys) {
   // 3. The column: the largest offered by the consumers of its outputs.
   g->times += 1;
   if (outs <= 1)
-    g->xloc = x;
+    g->Aux()->xloc = x;
   else
-    g->xloc = std::max(g->xloc, x + xd);
+    g->Aux()->xloc = std::max(g->aux->xloc, x + xd);
   // 4. First visit: the further outputs start their own trees here.
   if (g->times == 1) {
-    g->yinf = y;
+    g->Aux()->yinf = y;
     if (outs > 1) {
       ys = y;
       for (int k = g->IsCall() ? 0 : 1; k < outs; k++) {
@@ -349,34 +349,34 @@ static void Place(Gate* g, int x, int xd, int y, int& yi, int& ys) {
   // 5. Every output has reached the gate: place the inputs.
   if (g->times >= std::max(outs, 1) && !g->Marked(n)) {
     g->SetMark(n);
-    if (outs > 1) g->xloc += outs;
-    int xf = g->xloc + inar + 2;
+    if (outs > 1) g->Aux()->xloc += outs;
+    int xf = g->aux->xloc + inar + 2;
     if (inar > 0) {
-      Place(g->inputs[0], xf, g->depth, g->yinf, yi, ys);
-      g->yinf = yi;
+      Place(g->inputs[0], xf, g->depth, g->aux->yinf, yi, ys);
+      g->Aux()->yinf = yi;
       for (int i = 1; i < inar; i++) {
         int scratch = 0;
         Place(g->inputs[i], xf, g->depth, ys, scratch, ys);
       }
     } else {
-      yi = ys = g->yinf;
+      yi = ys = g->aux->yinf;
     }
-    yi = g->yinf;
+    yi = g->aux->yinf;
     if (when) {
       ys = Row(ys, yi + 2 * inar + 2);
-      g->ysup = ys;
-      g->yloc = (g->yinf + g->ysup - 2 * inar - 2) / 2;
+      g->Aux()->ysup = ys;
+      g->Aux()->yloc = (g->aux->yinf + g->aux->ysup - 2 * inar - 2) / 2;
     } else {
       ys = Row(Row(ys, yi + 2 * inar + 1), yi + 2 * outs + 1);
-      g->ysup = ys;
-      g->yloc = (g->yinf + g->ysup - 2 * std::max(inar, outs) - 1) / 2;
+      g->Aux()->ysup = ys;
+      g->Aux()->yloc = (g->aux->yinf + g->aux->ysup - 2 * std::max(inar, outs) - 1) / 2;
     }
     boundingboy = std::max(boundingboy, ys);
   }
   // 6. On the way out.
   yi = y;
   if (outs > 1) ys = y + 2;
-  boundingbox = std::max(boundingbox, g->xloc + inar + 2);
+  boundingbox = std::max(boundingbox, g->aux->xloc + inar + 2);
 }
 
 static void Place(Wire* w, int x, int xd, int y, int& yi, int& ys) {
@@ -658,7 +658,7 @@ static void PlaceNet(Net* n) {
     firstwire = 1;
     int yi = 0, ys = 0;
     Place(v->generator, 17, 0, boundingboy + 1, yi, ys);
-    v->yloc = yi;
+    v->Aux()->yloc = yi;
     boundingboy = std::max(boundingboy, ys);
   }
   Begin(n->locals, ir);
@@ -667,7 +667,7 @@ static void PlaceNet(Net* n) {
     firstwire = 1;
     int yi = 0, ys = 0;
     Place(v->generator, 17, 0, boundingboy + 1, yi, ys);
-    v->yloc = yi;
+    v->Aux()->yloc = yi;
     boundingboy = std::max(boundingboy, ys);
   }
   // 6. The frame, then the frames of the called nets below it.
@@ -781,17 +781,17 @@ static void OutputOrd(Gate* g, Wire* w, int& x1, int& y1, int& x2, int& y2) {
   int k, before, after;
   FindPin(g, g->outputs, g->outarity, w, false, k, before, after);
   int h = Height(g);
-  x1 = g->xloc * 12;
-  y1 = k * 12 * h / n + h * 12 / (2 * n) + g->yloc * 12 + DeltaYOut(g);
+  x1 = g->aux->xloc * 12;
+  y1 = k * 12 * h / n + h * 12 / (2 * n) + g->aux->yloc * 12 + DeltaYOut(g);
   x2 = k;
   y2 = y1;
   if (g->outarity < 2) return;
   int r = before >= 0 ? before : after;
   if (r < 0) return;
   if (r < k)
-    y2 = (g->yinf + 2 * k + h - 2 * r - 2) * 12 + 12;
+    y2 = (g->aux->yinf + 2 * k + h - 2 * r - 2) * 12 + 12;
   else
-    y2 = (g->yinf + 2 * k - 2 * r) * 12 + 12;
+    y2 = (g->aux->yinf + 2 * k - 2 * r) * 12 + 12;
 }
 
 // -- Gate::InputOrd: where wire w enters gate g, its input number and the
@@ -802,8 +802,8 @@ static void InputOrd(Gate* g, Wire* w, int& x1, int& y1, int& x2, int& y2) {
   int k, before, after;
   FindPin(g, g->inputs, laid, w, true, k, before, after);
   int h = Height(g);
-  x1 = g->xloc * 12 + 24;
-  y1 = k * 12 * h / n + h * 12 / (2 * n) + g->yloc * 12 + DeltaYIn(g, w);
+  x1 = g->aux->xloc * 12 + 24;
+  y1 = k * 12 * h / n + h * 12 / (2 * n) + g->aux->yloc * 12 + DeltaYIn(g, w);
   x2 = k;
   y2 = y1;
   // For a laid-out array operator, only the inputs before w count.
@@ -812,9 +812,9 @@ static void InputOrd(Gate* g, Wire* w, int& x1, int& y1, int& x2, int& y2) {
   if (r < 0) return;
   Gate* s = RoutedInput(g->inputs[r]);
   if (r < k)
-    y2 = (2 * k + s->ysup - 2 * r - 3) * 12 + 12;
+    y2 = (2 * k + s->aux->ysup - 2 * r - 3) * 12 + 12;
   else
-    y2 = (s->yinf + 2 * k - 2 * r) * 12 + 12;
+    y2 = (s->aux->yinf + 2 * k - 2 * r) * 12 + 12;
 }
 
 // ---- Shapes ------------------------------------------------------------------------
@@ -851,7 +851,7 @@ static void WritePS(Op* op) {
   Net* n = op->fnet;
   if (op->Marked(n)) return;
   op->SetMark(n);
-  int X = op->xloc * 12, Y = op->yloc * 12;
+  int X = op->aux->xloc * 12, Y = op->aux->yloc * 12;
   int k = LaidInputs(op);
   int H = 24 * k;
   const char* sym = OPSYMS[op->ytype];
@@ -924,7 +924,7 @@ static void WritePS(Call* c) {
   Net* n = c->fnet;
   if (c->Marked(n)) return;
   c->SetMark(n);
-  int X = c->xloc * 12, Y = c->yloc * 12;
+  int X = c->aux->xloc * 12, Y = c->aux->yloc * 12;
   int h = Height(c);
   WritePoints<Poly>({X + 6, Y, X + 18, Y, X + 24, Y + 6, X + 24, Y + 12 * h - 6, X + 18, Y + 12 * h,
                      X + 6, Y + 12 * h, X, Y + 12 * h - 6, X, Y + 6});
@@ -933,7 +933,7 @@ static void WritePS(Call* c) {
   int size = std::max(0, std::min(h - 1, (L - 1) / 4));
   for (int p = 0; p < size; p++)
     WriteText(Courier8, name.substr(4 * p, 4), 2 * 4 + X + 14,
-              (c->yloc + p) * 12 + 6 * h - 6 * size - 6);
+              (c->aux->yloc + p) * 12 + 6 * h - 6 * size - 6);
   std::string rest = name.substr(std::min<size_t>(name.size(), 4 * static_cast<size_t>(size)));
   WriteText(Courier8, rest, X + 2 * static_cast<int>(rest.size()) + 14, Y + 6 * h + 6 * size - 6);
   for (int i = 0; i < c->inarity; i++) WritePS(c->inputs[i], c);
@@ -949,8 +949,8 @@ static void WritePSConnectGateGate(Wire* w, Gate* gtl, Gate* gtr) {
   InputOrd(gtr, w, xa, ya, xb, yb);
   OutputOrd(gtl, w, xc, yc, xd, yd);
   int n = Inar(gtr);
-  int xbp = ya < yc ? (n + gtr->xloc - xb) * 12 + 18 : (gtr->xloc + xb) * 12 + 30;
-  int xdp = yc < ya ? (xd + gtl->xloc - gtl->outarity) * 12 + 6 : (gtl->xloc - xd) * 12 - 6;
+  int xbp = ya < yc ? (n + gtr->aux->xloc - xb) * 12 + 18 : (gtr->aux->xloc + xb) * 12 + 30;
+  int xdp = yc < ya ? (xd + gtl->aux->xloc - gtl->outarity) * 12 + 6 : (gtl->aux->xloc - xd) * 12 - 6;
   if (gtl->outarity <= 1) yb = yc;
   WriteMLine({xa, ya, xbp, ya, xbp, yb, xdp, yb, xdp, yc, xc, yc});
   Iter ir;
@@ -968,7 +968,7 @@ static void WritePSConnectTextGate(Wire* w, Gate* gt, const std::string& s) {
   int xa, ya, xb, yb;
   InputOrd(gt, w, xa, ya, xb, yb);
   int n = Inar(gt);
-  int xbp = ya < yb ? (n + gt->xloc - xb) * 12 + 18 : (gt->xloc + xb) * 12 + 30;
+  int xbp = ya < yb ? (n + gt->aux->xloc - xb) * 12 + 18 : (gt->aux->xloc + xb) * 12 + 30;
   WriteMLine({xa, ya, xbp, ya, xbp, yb, 12 * n + xa, yb});
   int len = static_cast<int>(s.size());
   WriteText(Courier10, s, 12 * n + 5 * len + xa + 2, yb - 6);
@@ -978,7 +978,7 @@ static void WritePSConnectTextGate(Wire* w, Gate* gt, const std::string& s) {
 static void WritePSConnectGateText(Wire* w, Gate* gt, const std::string& s) {
   int xa, ya, xb, yb;
   OutputOrd(gt, w, xa, ya, xb, yb);
-  int xbp = ya < yb ? (xb + gt->xloc - gt->outarity) * 12 + 6 : (gt->xloc - xb) * 12 - 6;
+  int xbp = ya < yb ? (xb + gt->aux->xloc - gt->outarity) * 12 + 6 : (gt->aux->xloc - xb) * 12 - 6;
   WriteText(Courier10, s, 180, yb - 6);
   WriteMLine({182, yb, xbp, yb, xbp, ya, xa, ya});
 }
@@ -1027,10 +1027,10 @@ static void WritePSConnect(Wire* w, Item* itd) {
     int row;
     if (desel) {
       ArrayText(desel, sd);
-      row = desel->yloc;
+      row = desel->aux->yloc;
     } else {
       sd = LabelName(static_cast<Var*>(itd));
-      row = itd->yloc;
+      row = itd->aux->yloc;
     }
     Gate* src = DrawnSource(w);
     if (src) {

@@ -1043,7 +1043,7 @@ void Cte::DataPrint(Net*) {
     case REAL: AffPrintf("%lx Cte %s %s", id, name, floating2ascii(rval)); break;
     default: AffPrintf("%lx Cte %s", id, name); break;
   }
-  AffPrintf(" T=%lx G=%lx B=%lx\n", DumpId(type), DumpId(generator), DumpId(brother));
+  AffPrintf(" T=%lx G=%lx B=%lx\n", DumpId(type), DumpId(generator), DumpId(aux->brother));
 }
 
 void Type::DataPrint(Net*) {
@@ -1107,7 +1107,7 @@ static void PushGateWires(std::vector<DumpItem>& todo, Gate* g) {
 static void WireDumpLine(Wire* w, Net* n, std::vector<DumpItem>& todo) {
   w->SetAffMark(n);
   AffPrintf("%lx Wire %lx T=%lx %d B=%lx ", DumpId(w), DumpId(w->clock), DumpId(w->type), w->ctypesize,
-            DumpId(w->brother));
+            DumpId(w->aux->brother));
   Aff("dsts: ");
   DataPrintItems(w->dsts);
   Aff("idfs: ");
@@ -1149,8 +1149,8 @@ static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
     AffPrintf("%lx ", DumpId(c->net));
   }
   Aff(")");
-  AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(c->clock), DumpId(c->polym), c->xloc, c->yloc, c->yinf,
-            c->ysup, c->times);
+  AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(c->clock), DumpId(c->polym), c->aux->xloc, c->aux->yloc, c->aux->yinf,
+            c->aux->ysup, c->times);
   int nout = c->outarity > 0 ? c->outarity : 1;
   AffPrintf("%d outputs: ", c->outarity);
   DataPrintWires(c->outputs, nout);
@@ -1167,7 +1167,7 @@ static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
 
 static void OpDumpLine(Op* o, Net* n, std::vector<DumpItem>& todo) {
   AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(o), KindName(o->ytype), DumpId(o->clock),
-            DumpId(o->fnet), o->xloc, o->yloc, o->yinf, o->ysup, o->times);
+            DumpId(o->fnet), o->aux->xloc, o->aux->yloc, o->aux->yinf, o->aux->ysup, o->times);
   int nout = o->outarity > 0 ? o->outarity : 1;
   int nin = o->inarity > 0 ? o->inarity : 1;
   AffPrintf("%d outputs: ", o->outarity);
