@@ -1,6 +1,5 @@
 // The syntax tree: constructors, lists, the file table and the dump of
 // option -y.
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <climits>
@@ -36,8 +35,7 @@ struct TreeChunk {
   bool recycled = false;
 };
 
-size_t treereserved = 0;   // bytes of address range reserved
-size_t treecommitted = 0;  // bytes usable
+AddressRange treerange;
 size_t treeused = 0;       // bytes handed out, padding included
 size_t treelive = 0;       // bytes of nodes not given back
 std::vector<TreeChunk> treechunks;
@@ -58,16 +56,9 @@ char* treebase = nullptr;
 #endif
 
 static void ReserveTree() {
-  // As large a range as the system grants, halving from 16 GiB.
-  for (size_t size = kTreeMaxReserve; size >= kTreeCommit; size /= 2) {
-    void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) continue;
-    treebase = static_cast<char*>(p);
-    treereserved = size;
-    treeused = kTreeFirst;
-    return;
-  }
-  OutOfMemory();
+  treerange.Reserve(kTreeMaxReserve, kTreeCommit);
+  treebase = treerange.base;
+  treeused = kTreeFirst;
 }
 
 // Storage for a node of `words` words after its header.
@@ -76,16 +67,11 @@ static yaccnode* TreeAlloc(unsigned words) {
   size_t size = 12 + 4 * static_cast<size_t>(words);
   size_t chunk = treeused / kTreeChunk;
   if ((treeused + size - 1) / kTreeChunk != chunk) treeused = ++chunk * kTreeChunk;
-  if (treeused + size > treecommitted) {
-    size_t more = kTreeCommit;
-    if (treecommitted + more > treereserved ||
-        mprotect(treebase + treecommitted, more, PROT_READ | PROT_WRITE) != 0)
-      OutOfMemory();
-#ifndef KORVAL_TREE_ASAN
-    madvise(treebase + treecommitted, more, MADV_HUGEPAGE);
+#ifdef KORVAL_TREE_ASAN
+  treerange.CommitUpTo(treeused + size, kTreeCommit, false);
+#else
+  treerange.CommitUpTo(treeused + size, kTreeCommit, true);
 #endif
-    treecommitted += more;
-  }
   if (treechunks.size() <= chunk) treechunks.resize(chunk + 1);
   treechunks[chunk].nodes++;
   treechunks[chunk].live++;

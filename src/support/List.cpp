@@ -5,15 +5,30 @@
 
 #include "MEMORY.h"
 
-// Cells are cut in address order from slabs of the arena (large pages)
-// and recycled through a free list, so that building and destroying long
-// lists costs no call to the system allocator per element.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVAL_CELLS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVAL_CELLS_ASAN 1
+#endif
+#endif
+#ifdef KORVAL_CELLS_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// Cells are cut in address order from one reserved range of addresses,
+// made usable (in large pages) as it fills, and recycled through a free
+// list, so that building and destroying long lists costs no call to the
+// system allocator per element. Their positions in the range fit 32 bits.
 namespace {
-constexpr int kSlab = 8192;
+constexpr size_t kCellsMax = (size_t(1) << 32) * sizeof(eList);  // every 32-bit position
+constexpr size_t kCellsCommit = size_t(4) << 20;
+AddressRange cellrange;
 eList* free_cells = nullptr;
-eList* slab_next = nullptr;  // the next cell never handed out
-int slab_left = 0;           // cells left after slab_next
+size_t cells_used = 1;  // cells handed out, cell 0 included (never used)
 }  // namespace
+
+eList* cellbase = nullptr;
 
 void* eList::operator new(size_t) {
   if (free_cells) {
@@ -21,12 +36,23 @@ void* eList::operator new(size_t) {
     free_cells = c->next;
     return c;
   }
-  if (slab_left == 0) {
-    slab_next = static_cast<eList*>(MemAlloc(kSlab * sizeof(eList)));
-    slab_left = kSlab;
+  if (!cellbase) {
+    cellrange.Reserve(kCellsMax, kCellsCommit);
+    cellbase = reinterpret_cast<eList*>(cellrange.base);
   }
-  slab_left--;
-  return slab_next++;
+  size_t bytes = (cells_used + 1) * sizeof(eList);
+  if (bytes > cellrange.committed) {
+    if (bytes > cellrange.reserved) OutOfMemory();
+#ifdef KORVAL_CELLS_ASAN
+    // The leak checker reads the cells for the pointers they hold.
+    size_t from = cellrange.committed;
+    cellrange.CommitUpTo(bytes, kCellsCommit, false);
+    __lsan_register_root_region(cellrange.base + from, cellrange.committed - from);
+#else
+    cellrange.CommitUpTo(bytes, kCellsCommit, true);
+#endif
+  }
+  return cellbase + cells_used++;
 }
 
 void eList::operator delete(void* p) {

@@ -25,17 +25,42 @@ class WSorel;
 // before the first element, NEXT and END after the last.
 enum RdMode { BEGIN = 0, NEXT = 1, PREVIOUS = 2, END = 3 };
 
-// A cell. Cells come from a pool of their own and are recycled when a
-// list gives them back.
+class eList;
+
+// A link to a cell: its position in the range of addresses that holds
+// every cell (0 for none). It reads and is assigned as an `eList*`.
+class CellLink {
+ public:
+  CellLink() = default;
+  CellLink(eList* c) { *this = c; }  // NOLINT: used as a pointer
+  inline operator eList*() const;
+  eList* operator->() const { return *this; }
+  inline CellLink& operator=(eList* c);
+
+ private:
+  uint32_t link_ = 0;
+};
+
+// A cell (16 bytes). Cells come from a pool of their own, one reserved
+// range of addresses, and are recycled when a list gives them back.
 class eList {
  public:
   void* pval;
-  eList* next;
-  eList* prev;
+  CellLink next;
+  CellLink prev;
 
   static void* operator new(size_t size);
   static void operator delete(void* p);
 };
+
+// The start of the cells' range (cell 0 is never handed out).
+extern eList* cellbase;
+
+inline CellLink::operator eList*() const { return link_ ? cellbase + link_ : nullptr; }
+inline CellLink& CellLink::operator=(eList* c) {
+  link_ = c ? static_cast<uint32_t>(c - cellbase) : 0;
+  return *this;
+}
 
 class Iter {
  public:
@@ -47,8 +72,8 @@ class Iter {
 // their cells are recycled when the list is cleared or deleted.
 class List : public ArenaObject {
  public:
-  eList* first = nullptr;
-  eList* last = nullptr;
+  CellLink first;
+  CellLink last;
 
   List() = default;
   List(const List&) = delete;

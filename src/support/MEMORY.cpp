@@ -17,9 +17,7 @@
 #endif
 #endif
 
-#ifndef KORVAL_ARENA_FROM_HEAP
 #include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -141,3 +139,29 @@ void* MemAlloc(size_t size) {
 }
 
 size_t MemAllocated() { return total; }
+
+void AddressRange::Reserve(size_t max, size_t min) {
+  for (size_t size = max; size >= min; size /= 2) {
+    void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) continue;
+    base = static_cast<char*>(p);
+    reserved = size;
+    committed = 0;
+    return;
+  }
+  OutOfMemory();
+}
+
+void AddressRange::CommitUpTo(size_t upto, size_t step, bool huge) {
+  while (committed < upto) {
+    size_t more = step;
+    if (committed + more > reserved || mprotect(base + committed, more, PROT_READ | PROT_WRITE) != 0)
+      OutOfMemory();
+#ifdef MADV_HUGEPAGE
+    if (huge) madvise(base + committed, more, MADV_HUGEPAGE);
+#else
+    (void)huge;
+#endif
+    committed += more;
+  }
+}

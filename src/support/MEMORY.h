@@ -30,6 +30,22 @@ void MemRecycle(void* p, size_t size);
 // Total bytes handed out so far (for benchmarks and tests).
 size_t MemAllocated();
 
+// A range of addresses reserved at once (no storage behind it) and made
+// usable from its start as it fills, so that what is cut from it can be
+// named by its position in 32 bits instead of a pointer. Running out of the
+// range is running out of memory.
+struct AddressRange {
+  char* base = nullptr;
+  size_t reserved = 0;   // bytes of addresses
+  size_t committed = 0;  // bytes usable, from base
+  // Reserves as large a range as the system grants, halving from max down
+  // to min (OutOfMemory when not even min is granted).
+  void Reserve(size_t max, size_t min);
+  // Makes the first `upto` bytes usable, step bytes at a time (marked for
+  // huge pages when asked).
+  void CommitUpTo(size_t upto, size_t step, bool huge);
+};
+
 // Base of every arena-allocated class: `new T` takes zero-filled storage
 // from the arena and `delete` gives nothing back.
 struct ArenaObject {
