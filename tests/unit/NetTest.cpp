@@ -270,13 +270,13 @@ TEST_F(NetFixture, AbsorbMovesSourcesReadersAndNamesInOrder) {
 TEST_F(NetFixture, AbsorbRedirectsPseudoSlotAndBrothers) {
   Wire* w = new Wire(n);
   Wire* copy = new Wire(n);
-  w->brother = copy;
-  copy->brother = w;
+  w->Aux()->brother = copy;
+  copy->Aux()->brother = w;
   Op* sink = Gate(YAssert, {w}, {});  // no outputs: reads w, drives pseudoout
   Var* o = Out("o");
   o->generator->Absorb(w);
-  EXPECT_EQ(copy->brother, o->generator);
-  EXPECT_EQ(o->generator->brother, copy);
+  EXPECT_EQ(copy->aux->brother, o->generator);
+  EXPECT_EQ(o->generator->aux->brother, copy);
   EXPECT_EQ(sink->inputs[0], o->generator);
   Wire* po = n->pseudoout->generator;
   Wire* other = new Wire(n);

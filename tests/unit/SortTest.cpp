@@ -33,7 +33,7 @@ TEST_F(Sort, ReadySetIsAStack) {
   for (Item* x : it) s.AddElem(x);
   EXPECT_EQ(Drain(s), (std::vector<Item*>{it[3], it[2], it[1], it[0]}));
   EXPECT_EQ(s.nbelem, 0);
-  EXPECT_EQ(it[0]->sorel, nullptr);
+  EXPECT_EQ(it[0]->aux->sorel, nullptr);
 }
 
 TEST_F(Sort, ReleasedSuccessorsGoToTheFront) {
@@ -44,7 +44,7 @@ TEST_F(Sort, ReleasedSuccessorsGoToTheFront) {
   s.AddDep(it[0], it[3]);
   s.AddDep(it[1], it[3]);
   s.AddDep(it[0], it[1]);  // again: nothing
-  EXPECT_EQ(it[1]->sorel->prednb, 1);
+  EXPECT_EQ(it[1]->aux->sorel->prednb, 1);
   EXPECT_EQ(Drain(s), (std::vector<Item*>{it[0], it[2], it[1], it[3]}));
 }
 
@@ -54,7 +54,7 @@ TEST_F(Sort, CyclesKeepTheirNodes) {
     s.AddDep(it[0], it[0]);
     EXPECT_EQ(Drain(s), std::vector<Item*>{});
     EXPECT_EQ(s.nbelem, 1);
-    EXPECT_NE(it[0]->sorel, nullptr);
+    EXPECT_NE(it[0]->aux->sorel, nullptr);
   }
   TSort s(net);
   s.AddDep(it[1], it[2]);
@@ -62,7 +62,7 @@ TEST_F(Sort, CyclesKeepTheirNodes) {
   s.AddDep(it[2], it[3]);
   EXPECT_EQ(Drain(s), std::vector<Item*>{});
   EXPECT_EQ(s.nbelem, 3);
-  for (int i = 1; i < 4; i++) EXPECT_NE(it[i]->sorel, nullptr);
+  for (int i = 1; i < 4; i++) EXPECT_NE(it[i]->aux->sorel, nullptr);
   // Left over from a sort stopped on a cycle: adding again is error 729.
   EXPECT_EXIT(TSort(net).AddElem(it[1]), ::testing::ExitedWithCode(1),
               "KorvalError 729 in TSort::AddElem");

@@ -61,7 +61,7 @@ TEST(Deadlock, PreAndArrowBreakNothingButPre) {
   n->Deadlock();
   n->PlaceDeadlock();
   // The sort left nothing behind.
-  EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("x")))->sorel, nullptr);
+  EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("x")))->aux->sorel, nullptr);
 }
 
 TEST(Deadlock, LoopThroughAnExternalNode) {
@@ -134,7 +134,7 @@ TEST(Deadlock, LoopThroughAnUnnamedValueReadTwice) {
   n = Main("extern node g2(a: int^2) returns (b: int^2);\n"
            "node main(u: int) returns (a, q: int); let [a, q] = g2([u, 0 -> pre q]); tel");
   n->Deadlock();
-  EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("q")))->sorel, nullptr);
+  EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("q")))->aux->sorel, nullptr);
 }
 
 TEST(Deadlock, LoopThroughTheClockOfACallWithoutArguments) {
