@@ -43,15 +43,8 @@ std::vector<TreeChunk> treechunks;
 
 char* treebase = nullptr;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVAL_TREE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVAL_TREE_ASAN 1
-#endif
-#endif
 
-#ifdef KORVAL_TREE_ASAN
+#ifdef KORVAL_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -67,7 +60,7 @@ static yaccnode* TreeAlloc(unsigned words) {
   size_t size = 12 + 4 * static_cast<size_t>(words);
   size_t chunk = treeused / kTreeChunk;
   if ((treeused + size - 1) / kTreeChunk != chunk) treeused = ++chunk * kTreeChunk;
-#ifdef KORVAL_TREE_ASAN
+#ifdef KORVAL_ASAN
   treerange.CommitUpTo(treeused + size, kTreeCommit, false);
 #else
   treerange.CommitUpTo(treeused + size, kTreeCommit, true);
@@ -254,11 +247,11 @@ void ReleaseTree(yaccnode* decl) {
     TreeChunk& c = treechunks[off / kTreeChunk];
     treelive -= bytes;
     if (--c.live == 0) emptied.push_back(off / kTreeChunk);
-#ifdef KORVAL_TREE_ASAN
+#ifdef KORVAL_ASAN
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(n) + 4, bytes - 4);  // the kind stays readable
 #endif
   }
-#ifndef KORVAL_TREE_ASAN
+#ifndef KORVAL_ASAN
   // (Under the address sanitizer the storage stays poisoned instead, so
   // that a use of a part given back is caught.)
   size_t current = treeused / kTreeChunk;

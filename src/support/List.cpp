@@ -5,14 +5,7 @@
 
 #include "MEMORY.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVAL_CELLS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVAL_CELLS_ASAN 1
-#endif
-#endif
-#ifdef KORVAL_CELLS_ASAN
+#ifdef KORVAL_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -43,7 +36,7 @@ void* eList::operator new(size_t) {
   size_t bytes = (cells_used + 1) * sizeof(eList);
   if (bytes > cellrange.committed) {
     if (bytes > cellrange.reserved) OutOfMemory();
-#ifdef KORVAL_CELLS_ASAN
+#ifdef KORVAL_ASAN
     // The leak checker reads the cells for the pointers they hold.
     size_t from = cellrange.committed;
     cellrange.CommitUpTo(bytes, kCellsCommit, false);

@@ -9,13 +9,6 @@
 
 #include "Tool_ExtVar.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVAL_ARENA_FROM_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVAL_ARENA_FROM_HEAP 1
-#endif
-#endif
 
 #include <sys/mman.h>
 
@@ -23,7 +16,7 @@ namespace {
 
 // Storage comes in large blocks; a request larger than a quarter of a
 // block gets a block of its own so that little is wasted.
-#ifdef KORVAL_ARENA_FROM_HEAP
+#ifdef KORVAL_ASAN
 // Under the address sanitizer, blocks come from the heap so that the leak
 // checker sees the pointers they hold.
 constexpr size_t kBlockSize = size_t(1) << 20;
@@ -50,7 +43,7 @@ bool cutting_recycled = false;  // block_cur lies in a recycled piece
 char* fresh_cur = nullptr;
 size_t fresh_left = 0;
 
-#ifdef KORVAL_ARENA_FROM_HEAP
+#ifdef KORVAL_ASAN
 // Every block starts with a link to the previous one, so that all blocks
 // stay reachable from here until exit.
 void* block_chain = nullptr;

@@ -9,6 +9,16 @@
 
 #include <cstddef>
 
+// Defined in builds with the address sanitizer, where storage is taken so
+// that the sanitizer can check it (see each use).
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVAL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVAL_ASAN 1
+#endif
+#endif
+
 // Returns `size` bytes of zero-filled storage, aligned for any object.
 // Never returns null: running out of memory ends the run with an error.
 void* MemAlloc(size_t size);
