@@ -130,17 +130,17 @@ static void RemoveStructOp(Op* op) {
 // of the expanded program.
 void Net::SaveIODecls() {
   if (this != mainnet) return;
-  if (!inorig) inorig = new ItemList;
-  if (!outorig) outorig = new ItemList;
+  if (!naux->inorig) NAux()->inorig = new ItemList;
+  if (!naux->outorig) NAux()->outorig = new ItemList;
   Iter ir;
   Item* it = nullptr;
   for (inputs->Begin(ir); inputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    inorig->Append(new Var(this, INPUT, v->symbol, v->printag, v->clock, v->pragma, v->type));
+    naux->inorig->Append(new Var(this, INPUT, v->symbol, v->printag, v->clock, v->pragma, v->type));
   }
   for (outputs->Begin(ir); outputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    outorig->Append(new Var(this, OUTPUT, v->symbol, v->printag, v->clock, v->pragma, v->type));
+    naux->outorig->Append(new Var(this, OUTPUT, v->symbol, v->printag, v->clock, v->pragma, v->type));
   }
 }
 

@@ -284,7 +284,7 @@ static void PSInterpretDecls(Shapes& fsl, Shapes& snl, std::vector<Net*>& nl) {
       std::string name = FirstWord(static_cast<Text*>(s)->text, 1);
       net = new Net(rootnet, 1, nullptr, Symbol(name.c_str()), 0, word == "node" ? NODE : BLOC,
                     nullptr, nullptr, 0);
-      net->header = CopyText(static_cast<Text*>(s)->text);
+      net->NAux()->header = CopyText(static_cast<Text*>(s)->text);
       s->killed = 1;
       break;
     }
@@ -292,7 +292,7 @@ static void PSInterpretDecls(Shapes& fsl, Shapes& snl, std::vector<Net*>& nl) {
     for (Schematic* s : fsl) {
       if (s->killed || s->shape != TEXT || !s->Overlap(f)) continue;
       if (FirstWord(static_cast<Text*>(s)->text, 0) != "var") continue;
-      net->locdecl = CopyText(static_cast<Text*>(s)->text);
+      net->NAux()->locdecl = CopyText(static_cast<Text*>(s)->text);
       s->killed = 1;
     }
     nl.push_back(net);
@@ -589,10 +589,10 @@ static void PSInterpretPrintNode(Net* nt, NodeWires& nw) {
   CheckNamelessLoops(nt, nw);
   nt->NewAffMark();
   fullname = 0;
-  if (nt->header) Aff(nt->header);
+  if (nt->naux->header) Aff(nt->naux->header);
   Aff("\n");
-  if (nt->locdecl) {
-    Aff(nt->locdecl);
+  if (nt->naux->locdecl) {
+    Aff(nt->naux->locdecl);
     Aff("\n");
   }
   nt->LuxPrintEqs();

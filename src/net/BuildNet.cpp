@@ -1092,10 +1092,10 @@ void Net::BuildEqs(yaccnode* list) {
 
 void Net::BuildBbox(yaccnode* coord) {
   if (!coord) return;
-  bbox = BuildExp(coord->sons[0], 0);
-  bboy = BuildExp(coord->sons[1], 0);
-  bbox->idfs->Append(this);
-  bboy->idfs->Append(this);
+  NAux()->bbox = BuildExp(coord->sons[0], 0);
+  NAux()->bboy = BuildExp(coord->sons[1], 0);
+  naux->bbox->idfs->Append(this);
+  naux->bboy->idfs->Append(this);
 }
 
 void Net::BuildCallIOs() {

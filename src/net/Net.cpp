@@ -534,7 +534,7 @@ void Var::Destroy() {
     if (fnet->pseudoin == this) fnet->pseudoin = nullptr;
     if (fnet->pseudoout == this) fnet->pseudoout = nullptr;
   }
-  reset = nullptr;
+  if (HasVAux()) VAux()->reset = nullptr;
   IdentTeardown();
 }
 
@@ -1035,8 +1035,8 @@ void Wire::Delete() {
       }
       case NET: {
         Net* n = static_cast<Net*>(it);
-        if (n->bbox == this) n->bbox = nullptr;
-        if (n->bboy == this) n->bboy = nullptr;
+        if (n->naux->bbox == this) n->NAux()->bbox = nullptr;
+        if (n->naux->bboy == this) n->NAux()->bboy = nullptr;
         break;
       }
       case VAR: {
@@ -1191,8 +1191,8 @@ void Wire::Absorb(Wire* w) {
       }
       case NET: {
         Net* n = static_cast<Net*>(it);
-        if (n->bbox == w) n->bbox = this;
-        if (n->bboy == w) n->bboy = this;
+        if (n->naux->bbox == w) n->NAux()->bbox = this;
+        if (n->naux->bboy == w) n->NAux()->bboy = this;
         break;
       }
       case ASSERT: case CTE: {
@@ -1305,12 +1305,14 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
       pragma(pragma),
       father(father),
       depth(depth),
-      bbox(bbox),
-      bboy(bboy),
       ntype(ntype),
       isstatic(isstatic) {
   printag = NetCounter++;
   clock = StartClock();
+  if (bbox || bboy) {
+    NAux()->bbox = bbox;
+    NAux()->bboy = bboy;
+  }
   inputs = NewItemList();
   outputs = NewItemList();
   locals = NewItemList();
@@ -1373,12 +1375,12 @@ void Net::Destroy() {
     if (it->alive) static_cast<Net*>(it)->Destroy();
   for (List* l : std::initializer_list<List*>{params, inputs, outputs, locals, asserts, consts,
                                               extconsts, types, exttypes, calls, sons, otypes,
-                                              itypes, inorig, outorig})
+                                              itypes, naux->inorig, naux->outorig})
     ClearList(l);
   if (father) father->RemoveSon(this);
-  if (bbox) RemoveEntries(bbox->idfs, this);
-  if (bboy) RemoveEntries(bboy->idfs, this);
-  bbox = bboy = nullptr;
+  if (naux->bbox) RemoveEntries(naux->bbox->idfs, this);
+  if (naux->bboy) RemoveEntries(naux->bboy->idfs, this);
+  if (HasNAux()) NAux()->bbox = NAux()->bboy = nullptr;
   clock = StartClock();
   pragma = 0;
   markval = affmarkval = metamark = 0;

@@ -206,23 +206,32 @@ class Ident : public Item {
   void IdentTeardown();
 };
 
+// The fields of a variable that only the placement and the hardware
+// encodings use, kept like those of an item (ItemAux).
+struct VarAux : ArenaObject {
+  int xpos, ypos;
+  uint8_t isplaced, ispreplaced;
+  Var* reset;      // reset variable of the hardware encoding
+  Wire* clockwire; // the variable used as a clock (hardware encoding)
+};
+inline const VarAux kNoVarAux{};
+
 class Var : public Ident {
  public:
+  // xpos, ypos, isplaced, ispreplaced, reset, clockwire: read as
+  // vaux->xpos, written as VAux()->xpos.
+  const VarAux* vaux = &kNoVarAux;
   int pragma;      // property symbol of the declaration
   IOL mode;
   uint8_t coded, init;
-  uint8_t isplaced, ispreplaced;
   uint8_t isclock;
   uint8_t inlist;  // the teardown removes the variable from its net's list
-  int xpos, ypos;
   Var* clock;      // declared clock
-  Var* reset;      // reset variable of the hardware encoding
   // Placement wire (the variable is one of its identifiers), or null: net
   // construction makes it only for a variable that a placement names, and
   // GivePositionWires gives every variable one before the passes that
   // expect it.
   Wire* position;
-  Wire* clockwire; // the variable used as a clock (hardware encoding)
   char* prefix;    // name prefix from the expansion
   // The creation number kept for the position wire until it is made (0
   // afterwards), so that every identity (and every name made from one) is
@@ -230,6 +239,11 @@ class Var : public Ident {
   long posserial;
 
   Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
+  VarAux* VAux() {
+    if (vaux == &kNoVarAux) vaux = new VarAux();
+    return const_cast<VarAux*>(vaux);
+  }
+  bool HasVAux() const { return vaux != &kNoVarAux; }
   void Destroy();
   // The placement wire, made when the variable has none yet.
   Wire* Position();
@@ -396,8 +410,26 @@ class Call : public Gate {
 };
 
 // ---- Net -----------------------------------------------------------------
+// The fields of a net that only some nodes or passes use (the drawing's
+// bounds, a placed box, the C generator's texts, the main node's declared
+// interface, the temporaries), kept like those of an item (ItemAux).
+struct NetAux : ArenaObject {
+  int xmin, ymin, xmax, ymax;
+  Wire* bbox;
+  Wire* bboy;
+  char* header;
+  char* locdecl;
+  ItemList* inorig;
+  ItemList* outorig;
+  ItemList* tempos;
+};
+inline const NetAux kNoNetAux{};
+
 class Net : public Item {
  public:
+  // xmin, ymin, xmax, ymax, bbox, bboy, header, locdecl, inorig, outorig,
+  // tempos: read as naux->bbox, written as NAux()->bbox.
+  const NetAux* naux = &kNoNetAux;
   yaccnode* def;
   yaccnode* pdef;
   int symbol;
@@ -421,28 +453,25 @@ class Net : public Item {
   int metamark;
   int printag;
   int parfixed;
-  int xmin, ymin, xmax, ymax;
-  Wire* bbox;
-  Wire* bboy;
-  char* header;
-  char* locdecl;
   NBF ntype;
   int isstatic;
   int expanded;
   ItemList* otypes;
   ItemList* itypes;
   int order, porder, corder, lorder;
-  ItemList* inorig;
-  ItemList* outorig;
   Var* pseudoin;
   Var* pseudoout;
   int separate;
-  ItemList* tempos;
   // Implementation: hashed look-ups over the lists above.
   NetIndex* index;
 
   Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntype, Wire* bbox,
       Wire* bboy, int isstatic);
+  NetAux* NAux() {
+    if (naux == &kNoNetAux) naux = new NetAux();
+    return const_cast<NetAux*>(naux);
+  }
+  bool HasNAux() const { return naux != &kNoNetAux; }
   void Destroy();
 
   // Mark epochs.

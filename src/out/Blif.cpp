@@ -218,13 +218,13 @@ void PrintAssert(Net* n) {
 
 void PrintPlacement(Net* n) {
   auto eval = [](Var* v) {
-    if (v->position) PlaceVar(v, 0, v->isplaced);
+    if (v->position) PlaceVar(v, 0);
   };
   EachVar(n->outputs, eval);
   EachVar(n->locals, eval);
   EachVar(n->inputs, eval);
   auto place = [](Var* v) {
-    if (v->isplaced) AffPrintf(".place %s %d %d\n", v->GlobalName(), v->xpos, v->ypos);
+    if (v->vaux->isplaced) AffPrintf(".place %s %d %d\n", v->GlobalName(), v->vaux->xpos, v->vaux->ypos);
   };
   EachVar(n->outputs, place);
   EachVar(n->inputs, place);

@@ -593,11 +593,11 @@ static void WritePSHeader(Net* n, std::string& t) {
   StringAff(t, "\nreturns\n  ");
   SetTab();
   WritePSParams(t, n->outputs);
-  if (n->bbox) {
+  if (n->naux->bbox) {
     std::string box = "\nin \\(";
-    ComposeText(n->bbox, box);
+    ComposeText(n->naux->bbox, box);
     box += ",";
-    ComposeText(n->bboy, box);
+    ComposeText(n->naux->bboy, box);
     box += "\\)";
     StringAff(t, box.c_str());
   }
@@ -639,16 +639,16 @@ static void PlaceNet(Net* n) {
   fullname = 0;
   WritePSHeader(n, t);
   fullname = saved;
-  n->header = CopyText(t);
-  n->locdecl = nullptr;
+  n->NAux()->header = CopyText(t);
+  n->NAux()->locdecl = nullptr;
   WritePSLocalDecls(n, t);
-  if (!t.empty()) n->locdecl = CopyText(t);
+  if (!t.empty()) n->NAux()->locdecl = CopyText(t);
   // 2-3. The frame starts one row below the previous one; the texts take
   // 15 points a line.
-  n->xmin = 1;
+  n->NAux()->xmin = 1;
   boundingboy += 1;
-  n->ymin = boundingboy;
-  boundingboy = (PSTextHeight(n->header) + PSTextHeight(n->locdecl)) * 15 / 12 + boundingboy + 2;
+  n->NAux()->ymin = boundingboy;
+  boundingboy = (PSTextHeight(n->naux->header) + PSTextHeight(n->naux->locdecl)) * 15 / 12 + boundingboy + 2;
   // 4-5. The trees of the outputs, then of the root locals.
   n->NewMark();
   Iter ir;
@@ -671,8 +671,8 @@ static void PlaceNet(Net* n) {
     boundingboy = std::max(boundingboy, ys);
   }
   // 6. The frame, then the frames of the called nets below it.
-  n->xmax = 50;
-  n->ymax = boundingboy;
+  n->NAux()->xmax = 50;
+  n->NAux()->ymax = boundingboy;
   Call* c = nullptr;
   Begin(n->calls, ir);
   while (Next(n->calls, ir, c))
@@ -1082,23 +1082,23 @@ static void WritePS(Wire* w, Item* itd) {
 
 // -- Net::WritePSIO: the stubs of the inputs (left) and outputs (right).
 static void WritePSIO(Net* n) {
-  int h0 = (PSTextHeight(n->header) + PSTextHeight(n->locdecl)) * 15 + 24;
+  int h0 = (PSTextHeight(n->naux->header) + PSTextHeight(n->naux->locdecl)) * 15 + 24;
   int h = h0;
   Iter ir;
   Var* v = nullptr;
   Begin(n->inputs, ir);
   while (Next(n->inputs, ir, v)) {
-    WriteLine(n->xmax * 12 - 6, n->ymin * 12 + h, n->xmax * 12 + 6, n->ymin * 12 + h, 1);
-    WriteText(Courier10, GetString(v->symbol), n->xmax * 12 - 8, n->ymin * 12 + h - 6);
+    WriteLine(n->naux->xmax * 12 - 6, n->naux->ymin * 12 + h, n->naux->xmax * 12 + 6, n->naux->ymin * 12 + h, 1);
+    WriteText(Courier10, GetString(v->symbol), n->naux->xmax * 12 - 8, n->naux->ymin * 12 + h - 6);
     h += 24;
   }
   h = h0;
   Begin(n->outputs, ir);
   while (Next(n->outputs, ir, v)) {
     const char* name = GetString(v->symbol);
-    WriteLine(n->xmin * 12 - 6, n->ymin * 12 + h, n->xmin * 12 + 6, n->ymin * 12 + h, 1);
-    WriteText(Courier10, name, n->xmin * 12 + 5 * static_cast<int>(std::strlen(name)) + 8,
-              n->ymin * 12 + h - 6);
+    WriteLine(n->naux->xmin * 12 - 6, n->naux->ymin * 12 + h, n->naux->xmin * 12 + 6, n->naux->ymin * 12 + h, 1);
+    WriteText(Courier10, name, n->naux->xmin * 12 + 5 * static_cast<int>(std::strlen(name)) + 8,
+              n->naux->ymin * 12 + h - 6);
     h += 24;
   }
 }
@@ -1108,13 +1108,13 @@ static void WritePSIO(Net* n) {
 static void WritePSNet(Net* n) {
   if (n->MetaMarked()) return;
   n->SetMetaMark();
-  Rect frame(n->xmin * 12, n->ymin * 12, n->xmax * 12, n->ymax * 12);
+  Rect frame(n->naux->xmin * 12, n->naux->ymin * 12, n->naux->xmax * 12, n->naux->ymax * 12);
   frame.brush.pattern = kDashed;
   frame.Write();
-  WriteText(CourierBold12, n->header ? n->header : "", n->xmax * 12 - 12, n->ymin * 12 + 12);
-  if (n->locdecl)
-    WriteText(CourierBold12, n->locdecl, n->xmax * 12 - 12,
-              n->ymin * 12 + 15 * PSTextHeight(n->header) + 12);
+  WriteText(CourierBold12, n->naux->header ? n->naux->header : "", n->naux->xmax * 12 - 12, n->naux->ymin * 12 + 12);
+  if (n->naux->locdecl)
+    WriteText(CourierBold12, n->naux->locdecl, n->naux->xmax * 12 - 12,
+              n->naux->ymin * 12 + 15 * PSTextHeight(n->naux->header) + 12);
   WritePSIO(n);
   n->NewMark();
   Iter ir;

@@ -20,11 +20,13 @@ inline int BaseKind(Type* t) {
 }
 
 // Evaluates v's placement (absolute with prepl 0, pre-placement with 1)
-// into its xpos and ypos; ok becomes 1 when one applies.
-inline void PlaceVar(Var* v, int prepl, uint8_t& ok) {
-  int placed = ok;
-  v->position->Prl0Position(prepl, v->xpos, v->ypos, placed);
-  ok = static_cast<uint8_t>(placed);
+// into its xpos and ypos; isplaced (ispreplaced) becomes 1 when one
+// applies.
+inline void PlaceVar(Var* v, int prepl) {
+  VarAux* a = v->VAux();
+  int placed = prepl ? a->ispreplaced : a->isplaced;
+  v->position->Prl0Position(prepl, a->xpos, a->ypos, placed);
+  (prepl ? a->ispreplaced : a->isplaced) = static_cast<uint8_t>(placed);
 }
 
 // Whether a variable names w (w is its value wire).

@@ -144,10 +144,10 @@ static Wire* Generator(Net* n, Var* v) {
 Wire* Net::HardClock(Var* vr) {
   if (!vr) return GetBConst(1)->generator;
   if (!IsClockVar(vr->clock)) return Generator(this, vr);
-  if (vr->clockwire && vr->clockwire->alive) return vr->clockwire;
+  if (vr->vaux->clockwire && vr->vaux->clockwire->alive) return vr->vaux->clockwire;
   Wire* own = Generator(this, vr);
-  vr->clockwire = NewGate(this, YAnd, own, HardClock(vr->clock));
-  return vr->clockwire;
+  vr->VAux()->clockwire = NewGate(this, YAnd, own, HardClock(vr->clock));
+  return vr->vaux->clockwire;
 }
 
 // ---- The rewrites, once the inputs are walked ---------------------------------
@@ -235,10 +235,10 @@ static void RewritePreCurrent(Net* n, Op* op, Op* cur, Wire* w, Var* c) {
 static Wire* FirstInstant(Net* n, Var* c) {
   Wire* r = globalreset->generator;
   if (!IsClockVar(c)) return r;
-  if (c->reset && c->reset->alive && c->reset->generator) return c->reset->generator;
+  if (c->vaux->reset && c->vaux->reset->alive && c->vaux->reset->generator) return c->vaux->reset->generator;
   std::snprintf(printbuf, sizeof printbuf, "init_on_%s", GetString(c->symbol));
   Var* l = n->AddLocal(Symbol(printbuf), nullptr, 0, BoolType(n));
-  c->reset = l;
+  c->VAux()->reset = l;
   Wire* lw = l->generator;
   lw->type = BoolType(n);
   lw->SetMark(n);
@@ -650,7 +650,7 @@ void AffPrlNetName(Net* n) {
     Aff(GetString(n->symbol));
 }
 
-bool PlacedOrPre(const Var* v) { return v->isplaced || v->ispreplaced; }
+bool PlacedOrPre(const Var* v) { return v->vaux->isplaced || v->vaux->ispreplaced; }
 
 // The variables whose value wire is w, pseudo variables left out.
 std::vector<Var*> ValueVars(Wire* w) {
@@ -675,8 +675,8 @@ bool HasSource(Wire* w) { return w && !w->srcs->Empty(); }
 // pre-placement.
 void EvalPlacement(Var* v) {
   if (!HasSource(v->position)) return;
-  PlaceVar(v, 0, v->isplaced);
-  if (!v->isplaced) PlaceVar(v, 1, v->ispreplaced);
+  PlaceVar(v, 0);
+  if (!v->vaux->isplaced) PlaceVar(v, 1);
 }
 
 // Step 1: every variable met from the roots evaluates its placement.
@@ -718,7 +718,7 @@ void GivePosition(Wire* w, Wire* pos, int& place) {
     for (Var* u : owners) {
       u->position = pos;
       // Read at once, so that the rest of this pass passes it on.
-      if (!u->isplaced) PlaceVar(u, 1, u->ispreplaced);
+      if (!u->vaux->isplaced) PlaceVar(u, 1);
     }
     place = 1;
   }
@@ -804,8 +804,8 @@ void Prl0FullPlace(Net* n) {
     if (n->pseudoout) root(n->pseudoout);
     EachVar(n->locals, root);
     auto reeval = [](Var* v) {
-      if (v->generator && !v->isplaced && HasSource(v->position))
-        PlaceVar(v, 1, v->ispreplaced);
+      if (v->generator && !v->vaux->isplaced && HasSource(v->position))
+        PlaceVar(v, 1);
     };
     EachVar(n->outputs, reeval);
     EachVar(n->locals, reeval);
@@ -829,10 +829,10 @@ void Prl0SuppressUseless(Net* n) {
         break;
       }
     if (!o) continue;
-    if (l->isplaced) {
-      o->isplaced = 1;
-      o->xpos = l->xpos;
-      o->ypos = l->ypos;
+    if (l->vaux->isplaced) {
+      o->VAux()->isplaced = 1;
+      o->VAux()->xpos = l->vaux->xpos;
+      o->VAux()->ypos = l->vaux->ypos;
     }
     recdel = 0;
     Net::RemoveItem(n->locals, l);
@@ -954,7 +954,7 @@ void PrintNets(Net* n, int& cr) {
 // The placement suffix of a cell.
 void AffPlace(Var* v) {
   if (PlacedOrPre(v))
-    AffPrintf(" %d %d)", v->xpos, v->ypos);
+    AffPrintf(" %d %d)", v->vaux->xpos, v->vaux->ypos);
   else
     Aff(" __x __y)");
 }
@@ -1037,7 +1037,7 @@ void WireCells(Wire* w, int ignore) {
 // The coordinates of a boolean call argument or result.
 void AffCallPlace(Var* v) {
   if (v && PlacedOrPre(v))
-    AffPrintf(" %d %d", v->xpos, v->ypos);
+    AffPrintf(" %d %d", v->vaux->xpos, v->vaux->ypos);
   else
     Aff(" () ()");
 }
@@ -1105,7 +1105,7 @@ void VarCells(Net* n, Var* v) {
   if (d && d != v) {
     v->SetMark(n);
     if (d->itype == CTE) {
-      Aff(v->isplaced ? "\n(place " : "\n(pre-place ");
+      Aff(v->vaux->isplaced ? "\n(place " : "\n(pre-place ");
       Aff("(function ");
       Aff(PrlName(v));
       Aff(" ");
@@ -1129,7 +1129,7 @@ void VarCells(Net* n, Var* v) {
   }
   Op* op = static_cast<Op*>(g);
   v->SetMark(n);
-  Aff(v->isplaced ? "\n(place " : "\n(pre-place ");
+  Aff(v->vaux->isplaced ? "\n(place " : "\n(pre-place ");
   Aff(op->ytype == YPre ? "(register " : op->ytype == YPreWhen ? "(special-register " : "(function ");
   Aff(PrlName(v));
   Aff(" ");

@@ -853,11 +853,11 @@ void Net::LuxPrintHeader() {
   Aff("\nreturns\n  ");
   SetTab();
   LuxPrintParams(outputs);
-  if (bbox) {
+  if (naux->bbox) {
     Aff("\ninside (");
-    bbox->LuxPrint();
+    naux->bbox->LuxPrint();
     Aff(",");
-    if (bboy) bboy->LuxPrint();
+    if (naux->bboy) naux->bboy->LuxPrint();
     Aff(")");
   }
   Aff(ntype == FUNC && ec ? "." : ";");
@@ -1027,7 +1027,7 @@ static const char* KindName(int ytype) {
 void Var::DataPrint(Net*) {
   AffPrintf("%lx Var \"%s\" %s C=%lx T=%lx G=%lx P=%lx N=%lx X=%d Y=%d %s\n", DumpId(this),
             VARMODE[mode], GetString(symbol), DumpId(clock), DumpId(type), DumpId(generator),
-            DumpId(position), DumpId(fnet), xpos, ypos, prefix ? prefix : "NULL");
+            DumpId(position), DumpId(fnet), vaux->xpos, vaux->ypos, prefix ? prefix : "NULL");
 }
 
 void Assert::DataPrint(Net*) {
