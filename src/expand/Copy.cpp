@@ -81,7 +81,7 @@ static Wire* ShallowWire(Wire* w, CopyWork& cw) {
   Wire* wc = new Wire(cw.ntc);
   LinkWires(w, wc, cw.nt);
   wc->clock = CopyClock(w->clock, cw.nt, cw.ntc);
-  wc->V_T_Index = w->V_T_Index;
+  if (w->aux->V_T_Index) wc->Aux()->V_T_Index = w->aux->V_T_Index;
   Iter ir;
   Cte* c = nullptr;
   w->IdfBegin(ir);
@@ -206,7 +206,8 @@ Var* Var::Copy(Net* nt, Net* ntc) {
   LinkBrothers(this, v, nt);
   v->prefix = CopyText(prefix);
   v->isclock = isclock;
-  if (generator) v->generator->V_T_Index = generator->V_T_Index;
+  if (generator && generator->aux->V_T_Index)
+    v->generator->Aux()->V_T_Index = generator->aux->V_T_Index;
   return v;
 }
 
@@ -235,7 +236,8 @@ Assert* Assert::Copy(Net* nt, Net* ntc) {
   Assert* a = new Assert(ntc, 0, NetCounter++, ntc->GetType(0, 0, 0, nullptr, nullptr, BOOL));
   LinkBrothers(this, a, nt);
   a->clock = CopyClock(clock, nt, ntc);
-  if (generator) a->generator->V_T_Index = generator->V_T_Index;
+  if (generator && generator->aux->V_T_Index)
+    a->generator->Aux()->V_T_Index = generator->aux->V_T_Index;
   return a;
 }
 

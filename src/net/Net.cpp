@@ -469,14 +469,15 @@ void Ident::IdentTeardown() {
 
 Var::Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type)
     : Ident(fnet, VAR, symbol, printag, type), pragma(pragma), mode(mode), clock(clock) {
-  posserial = NextSerial();
+  NextSerial();  // the position wire's, held (posheld)
+  posheld = 1;
   if (positionwires) Position();
 }
 
 Wire* Var::Position() {
   if (!position) {
-    position = new Wire(fnet, posserial ? posserial : NextSerial());
-    posserial = 0;
+    position = new Wire(fnet, posheld ? static_cast<uint32_t>(serial + 2) : NextSerial());
+    posheld = 0;
     position->idfs->Append(this);
   }
   return position;
@@ -485,7 +486,7 @@ Wire* Var::Position() {
 // A variable that has had a position wire (deleted since, or merged into
 // another) keeps what it has.
 static void GiveWire(Var* v) {
-  if (v->alive && !v->position && v->posserial) v->Position();
+  if (v->alive && !v->position && v->posheld) v->Position();
 }
 
 void GivePositionWires() {
@@ -598,7 +599,6 @@ Gate::Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wir
   for (int i = 0; i < OutSlots(this); i++)
     if (this->outputs[i]) NoteSlot(outarity, outel[i] = this->outputs[i]->srcs->Append(this), i);
   clock = StartClock();
-  printag = itype == CALL ? NetCounter++ : 0;
 }
 
 void Gate::GateTeardown() {
@@ -628,9 +628,11 @@ void Gate::GateTeardown() {
     outel[0] = nullptr;
   }
   inarity = outarity = 0;
-  times = width = depth = 0;
-  if (HasAux()) Aux()->xloc = Aux()->yloc = Aux()->yinf = Aux()->ysup = 0;
-  printag = 0;
+  if (HasAux()) {
+    ItemAux* a = Aux();
+    a->times = a->width = a->depth = 0;
+    a->xloc = a->yloc = a->yinf = a->ysup = 0;
+  }
 }
 
 Op::Op(Net* fnet, int ytype, int inarity, int outarity, Wire** inputs, Wire** outputs)
@@ -644,7 +646,9 @@ void Op::Destroy() {
 }
 
 Call::Call(Net* fnet, Net* net, int inarity, int outarity, Wire** inputs, Wire** outputs)
-    : Gate(fnet, CALL, inarity, outarity, inputs, outputs), net(net) {}
+    : Gate(fnet, CALL, inarity, outarity, inputs, outputs), net(net) {
+  printag = NetCounter++;
+}
 
 void Call::Destroy() {
   if (!alive) return;
@@ -653,6 +657,7 @@ void Call::Destroy() {
   net = nullptr;
   if (polnets) polnets->Clear();
   GateTeardown();
+  printag = 0;
 }
 
 static int AllInputsNull(const Gate* g) {
@@ -829,7 +834,7 @@ int Gate::Flagada() {
 
 Wire::Wire(Net* fnet) : fnet(fnet), alive(1) { clock = StartClock(); }
 
-Wire::Wire(Net* fnet, long serial) : fnet(fnet), serial(serial), alive(1) { clock = StartClock(); }
+Wire::Wire(Net* fnet, uint32_t serial) : fnet(fnet), serial(serial), alive(1) { clock = StartClock(); }
 
 int Wire::Marked(Net* n) const { return mark >= n->markval; }
 void Wire::SetMark(Net* n) { mark = n->markval; }
@@ -1098,7 +1103,7 @@ void Wire::Delete() {
   fnet = nullptr;
   busy = 0;
   listsize = 0;
-  V_T_Index = 0;
+  if (HasAux()) Aux()->V_T_Index = 0;
   if (HasAux()) Aux()->sorel = nullptr;
 }
 
@@ -1166,7 +1171,7 @@ void Wire::Absorb(Wire* w) {
     if (!aux->brother) Aux()->brother = w->aux->brother;
     if (w->HasAux()) w->Aux()->brother = nullptr;
   }
-  if (w->V_T_Index) V_T_Index = w->V_T_Index;
+  if (w->aux->V_T_Index) Aux()->V_T_Index = w->aux->V_T_Index;
   // 4. Drivers.
   MoveSlots(this, w, false);
   w->srcs->Clear();
@@ -1304,9 +1309,9 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
       symbol(symbol),
       pragma(pragma),
       father(father),
-      depth(depth),
       ntype(ntype),
-      isstatic(isstatic) {
+      isstatic(isstatic),
+      depth(depth) {
   printag = NetCounter++;
   clock = StartClock();
   if (bbox || bboy) {

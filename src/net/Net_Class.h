@@ -81,9 +81,15 @@ Wire** NewWireArray(int n);
 
 // Creation numbers: every item (nets included) and every wire takes the
 // next one when it is constructed. They are the identities the net dumps
-// print, so that the same program always gives the same dump.
+// print, so that the same program always gives the same dump. A wire keeps
+// its number in 32 bits: every object takes at least 56 bytes that are never
+// given back, so a run reaching 2^32 of them has run out of memory long
+// before, and ends as such rather than wrapping.
 inline long serialcounter = 0;
-inline long NextSerial() { return ++serialcounter; }
+inline long NextSerial() {
+  if (serialcounter >= long(UINT32_MAX)) OutOfMemory();
+  return ++serialcounter;
+}
 
 // ---- Item ----------------------------------------------------------------
 // The fields of an item that only some passes use (the layout of a drawing,
@@ -92,6 +98,7 @@ inline long NextSerial() { return ++serialcounter; }
 // which reads as null and 0 and cannot be written through (it is const).
 struct ItemAux : ArenaObject {
   int xloc, yloc, yinf, ysup;  // layout
+  int times, width, depth;     // layout measures of a gate
   Item* brother;  // the copy of this item while nets are copied
   Sorel* sorel;   // node in a topological sort in progress
 };
@@ -226,6 +233,11 @@ class Var : public Ident {
   uint8_t coded, init;
   uint8_t isclock;
   uint8_t inlist;  // the teardown removes the variable from its net's list
+  // The creation number that the position wire takes when it is made is
+  // the variable's own plus two (after that of its generator), held until
+  // then so that every identity, and every name made from one, is the same
+  // whenever the wire is made; 0 once the wire is made.
+  uint8_t posheld;
   Var* clock;      // declared clock
   // Placement wire (the variable is one of its identifiers), or null: net
   // construction makes it only for a variable that a placement names, and
@@ -233,10 +245,6 @@ class Var : public Ident {
   // expect it.
   Wire* position;
   char* prefix;    // name prefix from the expansion
-  // The creation number kept for the position wire until it is made (0
-  // afterwards), so that every identity (and every name made from one) is
-  // the same whenever the wire is made.
-  long posserial;
 
   Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
   VarAux* VAux() {
@@ -324,9 +332,9 @@ class Gate : public Item {
   Var* clock;
   char* prefix;
   char* suffix;
+  // times, width, depth (the drawing's measures): read as aux->times,
+  // written as Aux()->times.
   int inarity, outarity;
-  int times, width, depth;
-  int printag;  // calls only
   uint8_t coded;
 
   Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs);
@@ -387,6 +395,7 @@ class Op : public Gate {
 
 class Call : public Gate {
  public:
+  int printag;       // unique number for generated names
   Net* net;          // called node
   NetList* polnets;  // owned list (not its nets)
   int* icname;
@@ -432,7 +441,6 @@ class Net : public Item {
   const NetAux* naux = &kNoNetAux;
   yaccnode* def;
   yaccnode* pdef;
-  int symbol;
   Var* clock;
   ItemList* inputs;
   ItemList* outputs;
@@ -444,10 +452,10 @@ class Net : public Item {
   ItemList* asserts;
   ItemList* params;
   int pararity, parsize;
+  int symbol;
   int pragma;
   ItemList* calls;
   Net* father;
-  int depth;
   NetList* sons;
   int markval, affmarkval;
   int metamark;
@@ -462,6 +470,7 @@ class Net : public Item {
   Var* pseudoin;
   Var* pseudoout;
   int separate;
+  int depth;
   // Implementation: hashed look-ups over the lists above.
   NetIndex* index;
 
@@ -771,6 +780,7 @@ struct WireAux : ArenaObject {
   Wire** split2;
   Wire* brother;
   WSorel* sorel;
+  int V_T_Index;  // generators' naming index, carried by copies and merges
 };
 inline const WireAux kNoWireAux{};
 
@@ -783,15 +793,14 @@ class Wire : public ArenaObject {
   HeldList dsts;  // one entry per (gate, input position)
   HeldList idfs;  // idents, positioned variables, ARRAY types, boxed nets
   int mark, affmark;
-  // split, split2, brother, sorel: read as aux->split, written as
-  // Aux()->split.
+  // split, split2, brother, sorel, V_T_Index: read as aux->split, written
+  // as Aux()->split.
   const WireAux* aux = &kNoWireAux;
   Type* type;
   Net* fnet;
-  long serial = NextSerial();  // creation number
+  uint32_t serial = NextSerial();  // creation number (see NextSerial)
   int ctypesize;
   int listsize;
-  int V_T_Index;
   uint8_t alive;
   uint8_t busy;
 
@@ -802,7 +811,7 @@ class Wire : public ArenaObject {
   }
   bool HasAux() const { return aux != &kNoWireAux; }
   // A wire that takes the creation number given (one kept for it).
-  Wire(Net* fnet, long serial);
+  Wire(Net* fnet, uint32_t serial);
   // The wire teardown.
   void Delete();
 

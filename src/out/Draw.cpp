@@ -148,25 +148,25 @@ static int Row(int a, int b) { return std::max(a, b); }
 // wire count as a leaf of kLeaf.
 struct DepthRule {
   static constexpr int kLeaf = 1;
-  static int& Field(Gate* g) { return g->depth; }
+  static int& Field(Gate* g) { return g->Aux()->depth; }
   static void Add(int& m, int d) { m = std::max(m, d); }
   static int Finish(Gate* g) {
-    g->depth += g->inarity + 2;
-    return g->outarity > 1 ? 0 : g->depth;
+    g->Aux()->depth += g->inarity + 2;
+    return g->outarity > 1 ? 0 : g->aux->depth;
   }
 };
 
 struct WidthRule {
   static constexpr int kLeaf = 2;
-  static int& Field(Gate* g) { return g->width; }
+  static int& Field(Gate* g) { return g->Aux()->width; }
   static void Add(int& m, int d) { m += d; }
   static int Finish(Gate* g) {
     if (g->IsOp() && static_cast<Op*>(g)->ytype == YWhen) {
-      g->width = std::max(g->width, 2 * g->inarity + 2);
-      return g->width;
+      g->Aux()->width = std::max(g->aux->width, 2 * g->inarity + 2);
+      return g->aux->width;
     }
-    g->width = std::max(g->width, Height(g) + 1);
-    return g->outarity > 1 ? 0 : g->width;
+    g->Aux()->width = std::max(g->aux->width, Height(g) + 1);
+    return g->outarity > 1 ? 0 : g->aux->width;
   }
 };
 
@@ -277,7 +277,7 @@ static void RevPlace(Wire* w, int x, int xd, int y, int& yi, int& ys) {
   while (w) {
     if (w->Marked(w->fnet)) {
       Gate* g = FirstDest(w);
-      ys = g ? y + g->width + 1 : y + 2;
+      ys = g ? y + g->aux->width + 1 : y + 2;
       return;
     }
     Gate* g = OneDest(w) ? FirstDest(w) : nullptr;
@@ -330,33 +330,33 @@ static void Place(Gate* g, int x, int xd, int y, int& yi, int& ys) {
   }
   int outs = g->outarity;
   // 3. The column: the largest offered by the consumers of its outputs.
-  g->times += 1;
+  g->Aux()->times += 1;
   if (outs <= 1)
     g->Aux()->xloc = x;
   else
     g->Aux()->xloc = std::max(g->aux->xloc, x + xd);
   // 4. First visit: the further outputs start their own trees here.
-  if (g->times == 1) {
+  if (g->aux->times == 1) {
     g->Aux()->yinf = y;
     if (outs > 1) {
       ys = y;
       for (int k = g->IsCall() ? 0 : 1; k < outs; k++) {
         if (!g->outputs[k]) continue;
-        RevPlace(g->outputs[k], x, g->depth, ys, yi, ys);
+        RevPlace(g->outputs[k], x, g->aux->depth, ys, yi, ys);
       }
     }
   }
   // 5. Every output has reached the gate: place the inputs.
-  if (g->times >= std::max(outs, 1) && !g->Marked(n)) {
+  if (g->aux->times >= std::max(outs, 1) && !g->Marked(n)) {
     g->SetMark(n);
     if (outs > 1) g->Aux()->xloc += outs;
     int xf = g->aux->xloc + inar + 2;
     if (inar > 0) {
-      Place(g->inputs[0], xf, g->depth, g->aux->yinf, yi, ys);
+      Place(g->inputs[0], xf, g->aux->depth, g->aux->yinf, yi, ys);
       g->Aux()->yinf = yi;
       for (int i = 1; i < inar; i++) {
         int scratch = 0;
-        Place(g->inputs[i], xf, g->depth, ys, scratch, ys);
+        Place(g->inputs[i], xf, g->aux->depth, ys, scratch, ys);
       }
     } else {
       yi = ys = g->aux->yinf;

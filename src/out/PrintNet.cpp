@@ -1150,7 +1150,7 @@ static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
   }
   Aff(")");
   AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(c->clock), DumpId(c->polym), c->aux->xloc, c->aux->yloc, c->aux->yinf,
-            c->aux->ysup, c->times);
+            c->aux->ysup, c->aux->times);
   int nout = c->outarity > 0 ? c->outarity : 1;
   AffPrintf("%d outputs: ", c->outarity);
   DataPrintWires(c->outputs, nout);
@@ -1167,7 +1167,7 @@ static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
 
 static void OpDumpLine(Op* o, Net* n, std::vector<DumpItem>& todo) {
   AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(o), KindName(o->ytype), DumpId(o->clock),
-            DumpId(o->fnet), o->aux->xloc, o->aux->yloc, o->aux->yinf, o->aux->ysup, o->times);
+            DumpId(o->fnet), o->aux->xloc, o->aux->yloc, o->aux->yinf, o->aux->ysup, o->aux->times);
   int nout = o->outarity > 0 ? o->outarity : 1;
   int nin = o->inarity > 0 ? o->inarity : 1;
   AffPrintf("%d outputs: ", o->outarity);
