@@ -60,11 +60,7 @@ static yaccnode* TreeAlloc(unsigned words) {
   size_t size = 12 + 4 * static_cast<size_t>(words);
   size_t chunk = treeused / kTreeChunk;
   if ((treeused + size - 1) / kTreeChunk != chunk) treeused = ++chunk * kTreeChunk;
-#ifdef KORVAL_ASAN
-  treerange.CommitUpTo(treeused + size, kTreeCommit, false);
-#else
-  treerange.CommitUpTo(treeused + size, kTreeCommit, true);
-#endif
+  treerange.CommitUpTo(treeused + size, kTreeCommit);
   if (treechunks.size() <= chunk) treechunks.resize(chunk + 1);
   treechunks[chunk].nodes++;
   treechunks[chunk].live++;

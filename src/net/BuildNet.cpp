@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -827,14 +828,21 @@ enum ExpStep : int {
   kIntConst,   // the wire of integer constant `base`
 };
 
+// 16 bytes: the stack of tasks is as deep as the expression.
 struct ExpTask {
   yaccnode* e;
-  size_t base;  // kCombine: e's first operand on the value stack
-  int place;
-  int step;
+  uint32_t base;  // kCombine: e's first operand on the value stack
+  uint8_t place;
+  uint8_t step;
+  ExpTask() = default;
+  ExpTask(yaccnode* e, size_t base, int place, ExpStep step)
+      : e(e), base(static_cast<uint32_t>(base)), place(static_cast<uint8_t>(place)),
+        step(static_cast<uint8_t>(step)) {
+    if (base > UINT32_MAX) OutOfMemory();  // as many values as that are out of reach
+  }
 };
 
-std::vector<ExpTask> exptasks;
+std::deque<ExpTask> exptasks;  // in chunks, never copied to grow
 std::vector<Wire*> expvalues;
 }  // namespace
 

@@ -36,13 +36,11 @@ void* eList::operator new(size_t) {
   size_t bytes = (cells_used + 1) * sizeof(eList);
   if (bytes > cellrange.committed) {
     if (bytes > cellrange.reserved) OutOfMemory();
+    [[maybe_unused]] size_t from = cellrange.committed;
+    cellrange.CommitUpTo(bytes, kCellsCommit);
 #ifdef KORVAL_ASAN
     // The leak checker reads the cells for the pointers they hold.
-    size_t from = cellrange.committed;
-    cellrange.CommitUpTo(bytes, kCellsCommit, false);
     __lsan_register_root_region(cellrange.base + from, cellrange.committed - from);
-#else
-    cellrange.CommitUpTo(bytes, kCellsCommit, true);
 #endif
   }
   return cellbase + cells_used++;

@@ -145,15 +145,15 @@ void AddressRange::Reserve(size_t max, size_t min) {
   OutOfMemory();
 }
 
-void AddressRange::CommitUpTo(size_t upto, size_t step, bool huge) {
+void AddressRange::CommitUpTo(size_t upto, size_t step) {
   while (committed < upto) {
     size_t more = step;
     if (committed + more > reserved || mprotect(base + committed, more, PROT_READ | PROT_WRITE) != 0)
       OutOfMemory();
-#ifdef MADV_HUGEPAGE
-    if (huge) madvise(base + committed, more, MADV_HUGEPAGE);
-#else
-    (void)huge;
+#if defined(MADV_HUGEPAGE) && !defined(KORVAL_ASAN)
+    // Huge pages, as for the arena's blocks (the sanitizer's builds keep
+    // small ones, like their heap).
+    madvise(base + committed, more, MADV_HUGEPAGE);
 #endif
     committed += more;
   }

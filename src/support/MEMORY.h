@@ -51,9 +51,9 @@ struct AddressRange {
   // Reserves as large a range as the system grants, halving from max down
   // to min (OutOfMemory when not even min is granted).
   void Reserve(size_t max, size_t min);
-  // Makes the first `upto` bytes usable, step bytes at a time (marked for
-  // huge pages when asked).
-  void CommitUpTo(size_t upto, size_t step, bool huge);
+  // Makes the first `upto` bytes usable, step bytes at a time, on huge
+  // pages where the build allows.
+  void CommitUpTo(size_t upto, size_t step);
 };
 
 // Base of every arena-allocated class: `new T` takes zero-filled storage

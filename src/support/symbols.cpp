@@ -19,70 +19,71 @@ unsigned StringTape::HashCode(const char* text, size_t* length) {
   return static_cast<unsigned>(h ^ (h >> 32));
 }
 
-StringTape::StringTape(int size) : hash_size(size) {
-  hash_table = new STapeHashItem*[size]();
-  cur_page = new STapePage;
-  cur_page->next = nullptr;
-  free_in_cur_page = STapePage::kSize;
-  ruban = cur_page->tab;
+namespace {
+// Every 32-bit position of 8 bytes can be reached; the range is taken as
+// large as the system grants, down to kTapeStep.
+constexpr size_t kTapeMax = (size_t(1) << 32) * 8;
+constexpr size_t kTapeStep = size_t(4) << 20;
+constexpr uint32_t kFirstSlots = 4096;
+}  // namespace
+
+// Tables come from the arena (zero-filled, on huge pages when large, where
+// a look-up's one random read costs no walk of the page tables), and a
+// table outgrown is handed back to it for the objects that follow.
+StringTape::StringTape()
+    : slots(static_cast<Slot*>(MemAlloc(kFirstSlots * sizeof(Slot)))), mask(kFirstSlots - 1) {
+  tape.Reserve(kTapeMax, kTapeStep);
 }
 
-const char* StringTape::Store(const char* text, size_t length) {
-  if (length + 1 > static_cast<size_t>(STapePage::kSize)) {
-    // Too long for a page: keep it in storage of its own.
-    char* s = new char[length + 1];
-    std::memcpy(s, text, length + 1);
-    return s;
-  }
-  if (length >= static_cast<size_t>(free_in_cur_page)) {
-    STapePage* p = new STapePage;
-    p->next = cur_page;
-    cur_page = p;
-    ruban = p->tab;
-    free_in_cur_page = STapePage::kSize;
-  }
-  char* s = ruban;
-  std::memcpy(s, text, length + 1);
-  ruban += length + 1;
-  free_in_cur_page -= static_cast<int>(length + 1);
-  return s;
+uint32_t StringTape::Store(const char* text, size_t length, unsigned hash) {
+  size_t need = (sizeof(STapeHashItem) + length + 1 + 7) & ~size_t(7);
+  if (used + need > tape.reserved || (used + need) / 8 > UINT32_MAX) OutOfMemory();
+  if (used + need > tape.committed) tape.CommitUpTo(used + need, kTapeStep);
+  uint32_t pos = static_cast<uint32_t>(used / 8);
+  STapeHashItem* it = At(pos);
+  char* chars = reinterpret_cast<char*>(it + 1);
+  std::memcpy(chars, text, length);
+  chars[length] = 0;
+  it->value = chars;
+  it->index = ++nb_strings;
+  it->length = static_cast<unsigned>(length);
+  it->hash = hash;
+  used += need;
+  return pos;
 }
 
-// Doubles the chain array (keeping it odd) when chains grow long.
+// Doubles the table, placing every pair again from its kept hash (the
+// items themselves are not read).
 void StringTape::Grow() {
-  int size = hash_size * 2 + 1;
-  STapeHashItem** table = new STapeHashItem*[size]();
-  for (int i = 0; i < hash_size; i++) {
-    STapeHashItem* it = hash_table[i];
-    while (it) {
-      STapeHashItem* next = it->next;
-      unsigned h = it->hash % static_cast<unsigned>(size);
-      it->next = table[h];
-      table[h] = it;
-      it = next;
-    }
+  uint32_t size = (mask + 1) * 2;
+  if (size == 0) OutOfMemory();
+  Slot* table = static_cast<Slot*>(MemAlloc(size_t(size) * sizeof(Slot)));
+  uint32_t m = size - 1;
+  for (uint32_t i = 0; i <= mask; i++) {
+    if (!slots[i].pos) continue;
+    uint32_t j = slots[i].hash & m;
+    while (table[j].pos) j = (j + 1) & m;
+    table[j] = slots[i];
   }
-  delete[] hash_table;
-  hash_table = table;
-  hash_size = size;
+  MemRecycle(slots, (size_t(mask) + 1) * sizeof(Slot));
+  slots = table;
+  mask = m;
 }
 
 STapeHashItem* StringTape::Find(const char* text, bool add) {
   size_t length;
   unsigned code = HashCode(text, &length);
-  unsigned h = code % static_cast<unsigned>(hash_size);
-  for (STapeHashItem* it = hash_table[h]; it; it = it->next)
-    if (it->hash == code && it->length == length && std::memcmp(it->value, text, length) == 0) return it;
+  uint32_t i = code & mask;
+  for (; slots[i].pos; i = (i + 1) & mask) {
+    if (slots[i].hash != code) continue;
+    STapeHashItem* it = At(slots[i].pos);
+    if (it->length == length && std::memcmp(it->value, text, length) == 0) return it;
+  }
   if (!add) return nullptr;
-  STapeHashItem* it = static_cast<STapeHashItem*>(MemAlloc(sizeof(STapeHashItem)));
-  it->value = Store(text, length);
-  it->hash = code;
-  it->length = static_cast<unsigned>(length);
-  it->index = ++nb_strings;
-  it->next = hash_table[h];
-  hash_table[h] = it;
-  if (nb_strings > 2 * hash_size) Grow();
-  return it;
+  uint32_t pos = Store(text, length, code);
+  slots[i] = {code, pos};
+  if (uint64_t(nb_strings) * 2 > uint64_t(mask) + 1) Grow();
+  return At(pos);
 }
 
 StringArray::StringArray(int size, int first) : page_size(size), first_index(first) {
@@ -104,7 +105,7 @@ const char*& StringArray::operator[](int i) {
 }
 
 SymbolTable::SymbolTable() {
-  strings = new StringTape(5041);
+  strings = new StringTape();
   table = new StringArray(table_page_size);
 }
 

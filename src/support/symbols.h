@@ -5,42 +5,49 @@
 #define KORVAL_SYMBOLS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
-// A page of the tape.
-struct STapePage {
-  static constexpr int kSize = 16380;
-  STapePage* next;  // older page
-  char tab[kSize];
-};
+#include "MEMORY.h"
 
+// An interned text, followed in the tape by its characters.
 struct STapeHashItem {
-  const char* value;  // the text, in a page of the tape
+  const char* value;  // the text (just after the item)
   int index;          // the symbol, from 1 in order of first addition
   unsigned length;
-  unsigned hash;        // HashCode of the text
-  STapeHashItem* next;  // next item of the same chain
+  unsigned hash;      // HashCode of the text
 };
 
-// Hashed storage of distinct strings. The chain array grows with the
-// number of strings so that a look-up stays constant time on average.
+// Hashed storage of distinct strings. Items and their texts are laid end
+// to end in one reserved range of addresses (the tape), never freed or
+// moved, so that an item is named by its 32-bit position there. The index
+// is an open-addressed table of (hash, position) pairs of 8 bytes, kept at
+// most half full: a look-up reads one or two neighbouring pairs, then one
+// item and its text, which sit together.
 class StringTape {
  public:
-  explicit StringTape(int size);
+  StringTape();
   // The item of text, adding it if asked; null when absent and not added.
   STapeHashItem* Find(const char* text, bool add);
 
-  STapeHashItem** hash_table;
-  int hash_size;
   int nb_strings = 0;
-  STapePage* cur_page = nullptr;
-  int free_in_cur_page = 0;
-  char* ruban = nullptr;
 
   static unsigned HashCode(const char* text, size_t* length);
 
  private:
-  const char* Store(const char* text, size_t length);
+  struct Slot {
+    uint32_t hash;
+    uint32_t pos;  // the item's position in the tape, in 8-byte units; 0: empty
+  };
+  Slot* slots;
+  uint32_t mask;  // slots - 1 (a power of two less one)
+  AddressRange tape;
+  size_t used = 8;  // bytes of the tape taken (position 0 stays empty)
+
+  STapeHashItem* At(uint32_t pos) const {
+    return reinterpret_cast<STapeHashItem*>(tape.base + size_t(pos) * 8);
+  }
+  uint32_t Store(const char* text, size_t length, unsigned hash);
   void Grow();
 };
 

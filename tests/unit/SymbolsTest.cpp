@@ -94,6 +94,26 @@ TEST(Symbols, StringArrayPagesAreChainedAndReachedDirectly) {
   EXPECT_EQ(a[12], nullptr);  // a page made on the way is empty
 }
 
+TEST(Symbols, LongTextsAndPrefixesAreKeptWhole) {
+  // Texts longer than a commit step of the tape, texts that begin another
+  // one, and a text found again only when it is the same to the last byte.
+  std::string huge(5 << 20, 'x');
+  huge.back() = 'y';
+  int h = Symbol(huge.c_str());
+  int p = Symbol("prefix_ab");
+  int q = Symbol("prefix_abc");
+  int e = Symbol("");
+  EXPECT_NE(p, q);
+  EXPECT_EQ(Symbol(huge.c_str()), h);
+  EXPECT_EQ(std::string(GetString(h)), huge);
+  huge.back() = 'z';
+  EXPECT_EQ(FindSymbol(huge.c_str()), 0);
+  EXPECT_EQ(Symbol("prefix_ab"), p);
+  EXPECT_STREQ(GetString(q), "prefix_abc");
+  EXPECT_EQ(Symbol(""), e);
+  EXPECT_STREQ(GetString(e), "");
+}
+
 TEST(Symbols, UnknownTextIsErrorThree) {
   EXPECT_EXIT(GetSymbol("no_such_symbol_here"), ::testing::ExitedWithCode(1),
               "KorvalError 3 in GetSymbol:\n String not in symbol table no_such_symbol_here \n");
