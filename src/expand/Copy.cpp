@@ -131,7 +131,7 @@ static Gate* ShallowGate(Gate* g, CopyWork& cw) {
     Op* o = static_cast<Op*>(g);
     Op* oc = new Op(cw.ntc, o->ytype, o->inarity, o->outarity, NewWireArray(o->inarity),
                     NewWireArray(o->outarity));
-    oc->cname = o->cname;
+    if (o->aux->cname) oc->Aux()->cname = o->aux->cname;
     gc = oc;
   } else {
     Call* c = static_cast<Call*>(g);

@@ -29,8 +29,8 @@ Var* StartClock() { return oneclock ? nullptr : UndefClock(); }
 
 Wire** NewWireArray(int n) { return static_cast<Wire**>(MemAlloc(sizeof(Wire*) * (n > 0 ? n : 1))); }
 
-static eList** NewCellArray(int n) {
-  return static_cast<eList**>(MemAlloc(sizeof(eList*) * (n > 0 ? n : 1)));
+static CellLink* NewCellArray(int n) {
+  return static_cast<CellLink*>(MemAlloc(sizeof(CellLink) * (n > 0 ? n : 1)));
 }
 
 // A gate always has at least one slot on each side (the pseudo slot).
@@ -691,11 +691,11 @@ void Gate::ReplaceOutput(Wire* a, Wire* b, int i) {
 // The common part of ChangeInputs and ChangeOutputs; `in` selects the side.
 static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
   Wire**& arr = in ? g->inputs : g->outputs;
-  eList**& cells = in ? g->inel : g->outel;
+  CellLink*& cells = in ? g->inel : g->outel;
   int& arity = in ? g->inarity : g->outarity;
   // 1. Keep the old arrays.
   Wire** old = arr;
-  eList** oldcells = cells;
+  CellLink* oldcells = cells;
   int oldar = arity;
   arity = 0;
   recdel = 0;
@@ -753,7 +753,7 @@ void Gate::ChangeOutputs(int n, Wire** wires) { ChangeSide(this, n, wires, false
 
 static void ExpandSide(Gate* g, Wire* w, Wire** wires, int n, bool in) {
   Wire**& arr = in ? g->inputs : g->outputs;
-  eList**& cells = in ? g->inel : g->outel;
+  CellLink*& cells = in ? g->inel : g->outel;
   int& arity = in ? g->inarity : g->outarity;
   for (int i = 0; i < arity;) {
     if (arr[i] != w) {
@@ -766,7 +766,7 @@ static void ExpandSide(Gate* g, Wire* w, Wire** wires, int n, bool in) {
       w->srcs->Remove(cells[i]);
     int na = arity + n - 1;
     Wire** narr = NewWireArray(na);
-    eList** ncells = NewCellArray(na);
+    CellLink* ncells = NewCellArray(na);
     for (int k = 0; k < i; k++) {
       narr[k] = arr[k];
       ncells[k] = cells[k];
@@ -1120,7 +1120,7 @@ static void MoveSlots(Wire* to, Wire* w, bool in) {
   for (eList* e = from->first; e; e = e->next) {
     Gate* g = static_cast<Gate*>(e->pval);
     Wire** arr = in ? g->inputs : g->outputs;
-    eList** cells = in ? g->inel : g->outel;
+    CellLink* cells = in ? g->inel : g->outel;
     int arity = in ? g->inarity : g->outarity;
     int n = in ? InSlots(g) : OutSlots(g);
     std::vector<int>* slots = nullptr;

@@ -93,12 +93,14 @@ inline long NextSerial() {
 
 // ---- Item ----------------------------------------------------------------
 // The fields of an item that only some passes use (the layout of a drawing,
-// copying, sorting) live in a record of their own, made the first time one
-// of them is written: until then `aux` points to a shared record of zeros,
-// which reads as null and 0 and cannot be written through (it is const).
+// copying, sorting, an operator's memory number in the C generator) live in
+// a record of their own, made the first time one of them is written: until
+// then `aux` points to a shared record of zeros, which reads as null and 0
+// and cannot be written through (it is const).
 struct ItemAux : ArenaObject {
   int xloc, yloc, yinf, ysup;  // layout
   int times, width, depth;     // layout measures of a gate
+  int* cname;     // an operator's data (the C generator's memory number)
   Item* brother;  // the copy of this item while nets are copied
   Sorel* sorel;   // node in a topological sort in progress
 };
@@ -325,10 +327,10 @@ class Assert : public Ident {
 // ---- Gates ---------------------------------------------------------------
 class Gate : public Item {
  public:
-  Wire** inputs;   // owned; slot i is the i-th operand
-  Wire** outputs;  // owned
-  eList** inel;    // per input slot, its cell in the wire's dsts
-  eList** outel;   // per output slot, its cell in the wire's srcs
+  Wire** inputs;    // owned; slot i is the i-th operand
+  Wire** outputs;   // owned
+  CellLink* inel;   // per input slot, its cell in the wire's dsts
+  CellLink* outel;  // per output slot, its cell in the wire's srcs
   Var* clock;
   char* prefix;
   char* suffix;
@@ -360,7 +362,8 @@ class Gate : public Item {
 class Op : public Gate {
  public:
   int ytype;   // a YaccType code of the syntax tree (YPre, YSum, ...)
-  int* cname;  // owned operator data
+  // cname (owned operator data): read as aux->cname, written as
+  // Aux()->cname.
 
   Op(Net* fnet, int ytype, int inarity, int outarity, Wire** inputs, Wire** outputs);
   void Destroy();

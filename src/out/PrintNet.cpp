@@ -1067,7 +1067,7 @@ static void DataPrintItems(ItemList* l) {
 }
 
 // The cells recording gate g in the list of each of its n wires.
-static void DataPrintCells(eList** cells, int n) {
+static void DataPrintCells(const CellLink* cells, int n) {
   for (int i = 0; i < n; i++) AffPrintf("%lx ", DumpId(cells ? cells[i] : nullptr));
 }
 

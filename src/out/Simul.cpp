@@ -460,9 +460,9 @@ void CGen::Numbering() {
         continue;
       }
       Op* op = static_cast<Op*>(g);
-      if ((op->ytype == YPre || op->ytype == YCurrent) && !op->cname) {
-        op->cname = static_cast<int*>(MemAlloc(sizeof(int)));
-        op->cname[0] = NetCounter++;
+      if ((op->ytype == YPre || op->ytype == YCurrent) && !op->aux->cname) {
+        op->Aux()->cname = static_cast<int*>(MemAlloc(sizeof(int)));
+        op->aux->cname[0] = NetCounter++;
       } else if (op->ytype == YArrow) {
         if (IsClockVar(op->clock))
           op->clock->init = 1;
@@ -654,8 +654,8 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
       }
       s += ") <= 1)";
       return;
-    case YPre: s += "V" + std::to_string(op->cname[0]) + "_pre"; return;
-    case YCurrent: s += "V" + std::to_string(op->cname[0]) + "_current"; return;
+    case YPre: s += "V" + std::to_string(op->aux->cname[0]) + "_pre"; return;
+    case YCurrent: s += "V" + std::to_string(op->aux->cname[0]) + "_current"; return;
     case YArrow:
       s += "Tst(";
       s += IsClockVar(op->clock) ? InitFlag(op->clock) : std::string("true_init");
@@ -920,7 +920,7 @@ void CGen::CurrentCPrintAff(Op* op) {
   }
   std::string e;
   CPrintExp(a, e);
-  CPrintAssign(clock, Kind(op->outputs[0]), "V" + std::to_string(op->cname[0]) + "_current", e);
+  CPrintAssign(clock, Kind(op->outputs[0]), "V" + std::to_string(op->aux->cname[0]) + "_current", e);
 }
 
 // The statement target = e under the clock's test (an external type is
@@ -1162,7 +1162,7 @@ void CGen::CPrintPreAff() {
       e = "V" + std::to_string(h->second) + "_tmp";
     else
       CPrintExp(p->inputs[0], e);
-    assign(p, "V" + std::to_string(p->cname[0]) + "_pre", e);
+    assign(p, "V" + std::to_string(p->aux->cname[0]) + "_pre", e);
   }
 }
 
@@ -1468,7 +1468,7 @@ void CGen::CPrintDecls() {
     if (v->generator || v->init) decl(v, true);
   for (Op* p : mems_) {
     CKind k = Kind(p->outputs[0]);
-    std::string s = "static " + std::string(CTypeName(k)) + " V" + std::to_string(p->cname[0]) +
+    std::string s = "static " + std::string(CTypeName(k)) + " V" + std::to_string(p->aux->cname[0]) +
                     (p->ytype == YPre ? "_pre" : "_current") + InitValue(k) + ";\n";
     Aff(s.c_str());
   }

@@ -96,8 +96,8 @@ TEST_F(Simul, MemoryReadingAnUpdatedMemoryGoesThroughATemporary) {
   NewOp(YSum, {p, n_->GetIConst(1)->generator}, o1->generator);
   Op* outer = NewOp(YPre, {p}, o2->generator);
   std::string t = CText();
-  std::string vin = "V" + std::to_string(inner->cname[0]) + "_pre";
-  std::string vout = "V" + std::to_string(outer->cname[0]) + "_pre";
+  std::string vin = "V" + std::to_string(inner->aux->cname[0]) + "_pre";
+  std::string vout = "V" + std::to_string(outer->aux->cname[0]) + "_pre";
   std::smatch m;
   ASSERT_TRUE(std::regex_search(t, m, std::regex("(V[0-9]+_tmp) = " + vin + ";"))) << t;
   std::string tmp = m[1];
