@@ -27,11 +27,12 @@ constexpr size_t kTapeStep = size_t(4) << 20;
 constexpr uint32_t kFirstSlots = 4096;
 }  // namespace
 
-// Tables come from the arena (zero-filled, on huge pages when large, where
-// a look-up's one random read costs no walk of the page tables), and a
-// table outgrown is handed back to it for the objects that follow.
+// Tables come from the arena (zero-filled, on huge pages when large, so
+// that a look-up's one random read rarely misses the address translation
+// too), and a table outgrown is handed back to it for the objects that
+// follow.
 StringTape::StringTape()
-    : slots(static_cast<Slot*>(MemAlloc(kFirstSlots * sizeof(Slot)))), mask(kFirstSlots - 1) {
+    : hash_table(static_cast<Slot*>(MemAlloc(kFirstSlots * sizeof(Slot)))), hash_size(kFirstSlots) {
   tape.Reserve(kTapeMax, kTapeStep);
 }
 
@@ -55,34 +56,35 @@ uint32_t StringTape::Store(const char* text, size_t length, unsigned hash) {
 // Doubles the table, placing every pair again from its kept hash (the
 // items themselves are not read).
 void StringTape::Grow() {
-  uint32_t size = (mask + 1) * 2;
+  uint32_t size = hash_size * 2;
   if (size == 0) OutOfMemory();
   Slot* table = static_cast<Slot*>(MemAlloc(size_t(size) * sizeof(Slot)));
-  uint32_t m = size - 1;
-  for (uint32_t i = 0; i <= mask; i++) {
-    if (!slots[i].pos) continue;
-    uint32_t j = slots[i].hash & m;
-    while (table[j].pos) j = (j + 1) & m;
-    table[j] = slots[i];
+  uint32_t mask = size - 1;
+  for (uint32_t i = 0; i < hash_size; i++) {
+    if (!hash_table[i].pos) continue;
+    uint32_t j = hash_table[i].hash & mask;
+    while (table[j].pos) j = (j + 1) & mask;
+    table[j] = hash_table[i];
   }
-  MemRecycle(slots, (size_t(mask) + 1) * sizeof(Slot));
-  slots = table;
-  mask = m;
+  MemRecycle(hash_table, size_t(hash_size) * sizeof(Slot));
+  hash_table = table;
+  hash_size = size;
 }
 
 STapeHashItem* StringTape::Find(const char* text, bool add) {
   size_t length;
   unsigned code = HashCode(text, &length);
+  uint32_t mask = hash_size - 1;
   uint32_t i = code & mask;
-  for (; slots[i].pos; i = (i + 1) & mask) {
-    if (slots[i].hash != code) continue;
-    STapeHashItem* it = At(slots[i].pos);
+  for (; hash_table[i].pos; i = (i + 1) & mask) {
+    if (hash_table[i].hash != code) continue;
+    STapeHashItem* it = At(hash_table[i].pos);
     if (it->length == length && std::memcmp(it->value, text, length) == 0) return it;
   }
   if (!add) return nullptr;
   uint32_t pos = Store(text, length, code);
-  slots[i] = {code, pos};
-  if (uint64_t(nb_strings) * 2 > uint64_t(mask) + 1) Grow();
+  hash_table[i] = {code, pos};
+  if (uint64_t(nb_strings) * 2 > hash_size) Grow();
   return At(pos);
 }
 

@@ -39,8 +39,8 @@ class StringTape {
     uint32_t hash;
     uint32_t pos;  // the item's position in the tape, in 8-byte units; 0: empty
   };
-  Slot* slots;
-  uint32_t mask;  // slots - 1 (a power of two less one)
+  Slot* hash_table;
+  uint32_t hash_size;  // a power of two
   AddressRange tape;
   size_t used = 8;  // bytes of the tape taken (position 0 stays empty)
 
