@@ -81,7 +81,7 @@ static Wire* ShallowWire(Wire* w, CopyWork& cw) {
   Wire* wc = new Wire(cw.ntc);
   LinkWires(w, wc, cw.nt);
   wc->clock = CopyClock(w->clock, cw.nt, cw.ntc);
-  if (w->aux->V_T_Index) wc->Aux()->V_T_Index = w->aux->V_T_Index;
+  wc->CarryNamingIndex(w);
   Iter ir;
   Cte* c = nullptr;
   w->IdfBegin(ir);
@@ -206,8 +206,7 @@ Var* Var::Copy(Net* nt, Net* ntc) {
   LinkBrothers(this, v, nt);
   v->prefix = CopyText(prefix);
   v->isclock = isclock;
-  if (generator && generator->aux->V_T_Index)
-    v->generator->Aux()->V_T_Index = generator->aux->V_T_Index;
+  if (generator) v->generator->CarryNamingIndex(generator);
   return v;
 }
 
@@ -236,8 +235,7 @@ Assert* Assert::Copy(Net* nt, Net* ntc) {
   Assert* a = new Assert(ntc, 0, NetCounter++, ntc->GetType(0, 0, 0, nullptr, nullptr, BOOL));
   LinkBrothers(this, a, nt);
   a->clock = CopyClock(clock, nt, ntc);
-  if (generator && generator->aux->V_T_Index)
-    a->generator->Aux()->V_T_Index = generator->aux->V_T_Index;
+  if (generator) a->generator->CarryNamingIndex(generator);
   return a;
 }
 

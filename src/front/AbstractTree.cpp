@@ -43,7 +43,6 @@ std::vector<TreeChunk> treechunks;
 
 char* treebase = nullptr;
 
-
 #ifdef KORVAL_ASAN
 #include <sanitizer/asan_interface.h>
 #endif

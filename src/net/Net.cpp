@@ -1171,7 +1171,7 @@ void Wire::Absorb(Wire* w) {
     if (!aux->brother) Aux()->brother = w->aux->brother;
     if (w->HasAux()) w->Aux()->brother = nullptr;
   }
-  if (w->aux->V_T_Index) Aux()->V_T_Index = w->aux->V_T_Index;
+  CarryNamingIndex(w);
   // 4. Drivers.
   MoveSlots(this, w, false);
   w->srcs->Clear();

@@ -838,6 +838,10 @@ class Wire : public ArenaObject {
   int IfNoSrcAndDstAndIdfDel();
   // Merges w into this wire; w is emptied and deleted.
   void Absorb(Wire* w);
+  // Takes w's naming index when it has one (a copy or a merge).
+  void CarryNamingIndex(const Wire* w) {
+    if (w->aux->V_T_Index) Aux()->V_T_Index = w->aux->V_T_Index;
+  }
 
   // Walks.
   int SrcBegin(Iter& ir) const;

@@ -35,7 +35,6 @@ void* eList::operator new(size_t) {
   }
   size_t bytes = (cells_used + 1) * sizeof(eList);
   if (bytes > cellrange.committed) {
-    if (bytes > cellrange.reserved) OutOfMemory();
     [[maybe_unused]] size_t from = cellrange.committed;
     cellrange.CommitUpTo(bytes, kCellsCommit);
 #ifdef KORVAL_ASAN

@@ -7,10 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "Tool_ExtVar.h"
-
-
 #include <sys/mman.h>
+
+#include "Tool_ExtVar.h"
 
 namespace {
 

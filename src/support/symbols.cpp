@@ -36,10 +36,10 @@ StringTape::StringTape()
   tape.Reserve(kTapeMax, kTapeStep);
 }
 
-uint32_t StringTape::Store(const char* text, size_t length, unsigned hash) {
+uint32_t StringTape::Store(const char* text, size_t length) {
   size_t need = (sizeof(STapeHashItem) + length + 1 + 7) & ~size_t(7);
-  if (used + need > tape.reserved || (used + need) / 8 > UINT32_MAX) OutOfMemory();
-  if (used + need > tape.committed) tape.CommitUpTo(used + need, kTapeStep);
+  if ((used + need) / 8 > UINT32_MAX) OutOfMemory();
+  tape.CommitUpTo(used + need, kTapeStep);
   uint32_t pos = static_cast<uint32_t>(used / 8);
   STapeHashItem* it = At(pos);
   char* chars = reinterpret_cast<char*>(it + 1);
@@ -48,7 +48,6 @@ uint32_t StringTape::Store(const char* text, size_t length, unsigned hash) {
   it->value = chars;
   it->index = ++nb_strings;
   it->length = static_cast<unsigned>(length);
-  it->hash = hash;
   used += need;
   return pos;
 }
@@ -82,7 +81,7 @@ STapeHashItem* StringTape::Find(const char* text, bool add) {
     if (it->length == length && std::memcmp(it->value, text, length) == 0) return it;
   }
   if (!add) return nullptr;
-  uint32_t pos = Store(text, length, code);
+  uint32_t pos = Store(text, length);
   hash_table[i] = {code, pos};
   if (uint64_t(nb_strings) * 2 > hash_size) Grow();
   return At(pos);

@@ -15,7 +15,6 @@ struct STapeHashItem {
   const char* value;  // the text (just after the item)
   int index;          // the symbol, from 1 in order of first addition
   unsigned length;
-  unsigned hash;      // HashCode of the text
 };
 
 // Hashed storage of distinct strings. Items and their texts are laid end
@@ -47,7 +46,7 @@ class StringTape {
   STapeHashItem* At(uint32_t pos) const {
     return reinterpret_cast<STapeHashItem*>(tape.base + size_t(pos) * 8);
   }
-  uint32_t Store(const char* text, size_t length, unsigned hash);
+  uint32_t Store(const char* text, size_t length);
   void Grow();
 };
 
