@@ -1,4 +1,5 @@
 // The program: runs the driver on a thread with a large stack.
+#include <malloc.h>
 #include <pthread.h>
 
 #include "Korval.h"
@@ -23,6 +24,10 @@ void* RunKorval(void* p) {
 // error rather than running on a smaller stack that a deep program would
 // overflow.
 int main(int argc, char** argv) {
+  // One heap for the whole run: the main thread only waits, and the
+  // compiler's thread then grows the heap in large steps as the main
+  // thread would, not a page at a time as a thread's own heap does.
+  mallopt(M_ARENA_MAX, 1);
   MainArgs args{argc, argv};
   constexpr size_t kStack = size_t(1) << 30;
   pthread_attr_t attr;

@@ -219,24 +219,26 @@ void ReleaseTree(yaccnode* decl) {
   // never touch a node given back.
   listends.clear();
   if (!decl || (decl->bits & kTreeReleased)) return;
-  // Every node to give back is read (sons, brother) before any is changed;
-  // the chunks emptied are handed on at the end.
-  std::vector<yaccnode*> todo{decl};
-  std::vector<yaccnode*> gone;
+  // A node is read (sons, brother) before it is given back; the chunks
+  // emptied are handed on at the end. (The work lists keep their storage
+  // from one declaration to the next; the walk holds one entry per
+  // pending son or brother, not one per node.)
+  static std::vector<yaccnode*> todo;
+  static std::vector<size_t> emptied;
+  todo.assign(1, decl);
+  emptied.clear();
   while (!todo.empty()) {
     yaccnode* n = todo.back();
     todo.pop_back();
+    // (A subtree shared by two places is met again after it was given
+    // back; so was its brother, from the first meeting.)
+    if (n->bits & kTreeReleased) continue;
     if (n != decl && n->brother) todo.push_back(n->brother);
-    if (n->bits & kTreeReleased) continue;  // a subtree shared by two places
     if (n != decl && (IsNodeDecl(n) || n->ytype == YCteDecl || n->ytype == YTypeDecl)) continue;
     n->bits |= kTreeReleased;
-    gone.push_back(n);
     if (!(n->bits & kTreeLeaf))
       for (unsigned i = 0; i < (n->bits & kTreeWords); i++)
         if (n->sons.link[i]) todo.push_back(TreeNodeAt(n->sons.link[i]));
-  }
-  std::vector<size_t> emptied;
-  for (yaccnode* n : gone) {
     size_t off = static_cast<size_t>(reinterpret_cast<char*>(n) - treebase);
     size_t bytes = NodeBytes(n);
     TreeChunk& c = treechunks[off / kTreeChunk];

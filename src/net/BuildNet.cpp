@@ -828,18 +828,27 @@ enum ExpStep : int {
   kIntConst,   // the wire of integer constant `base`
 };
 
-// 16 bytes: the stack of tasks is as deep as the expression.
-struct ExpTask {
-  yaccnode* e;
-  uint32_t base;  // kCombine: e's first operand on the value stack
-  uint8_t place;
-  uint8_t step;
+// 8 bytes: the stack of tasks is as deep as the expression. The node is
+// kept as its position in the tree's storage; a value stack of 2^29
+// pending operands (gigabytes of tasks and values) is out of reach.
+class ExpTask {
+ public:
   ExpTask() = default;
   ExpTask(yaccnode* e, size_t base, int place, ExpStep step)
-      : e(e), base(static_cast<uint32_t>(base)), place(static_cast<uint8_t>(place)),
-        step(static_cast<uint8_t>(step)) {
-    if (base > UINT32_MAX) OutOfMemory();  // as many values as that are out of reach
+      : node_(TreeLinkOf(e)),
+        word_(static_cast<uint32_t>(base) << 3 | uint32_t(place ? 4 : 0) | static_cast<uint32_t>(step)) {
+    if (base >= kBaseLimit) OutOfMemory();
   }
+  yaccnode* e() const { return TreeNodeAt(node_); }
+  // kCombine: e's first operand on the value stack; kIntConst: the value.
+  size_t base() const { return word_ >> 3; }
+  int place() const { return (word_ >> 2) & 1; }
+  ExpStep step() const { return static_cast<ExpStep>(word_ & 3); }
+
+ private:
+  static constexpr size_t kBaseLimit = size_t(1) << 29;
+  uint32_t node_;
+  uint32_t word_;
 };
 
 std::deque<ExpTask> exptasks;  // in chunks, never copied to grow
@@ -960,23 +969,23 @@ Wire* Net::BuildExp(yaccnode* e, int place, Wire* out) {
   while (exptasks.size() > start) {
     ExpTask t = exptasks.back();
     exptasks.pop_back();
-    if (t.step == kIntConst) {
-      expvalues.push_back(GetIConst(static_cast<int>(t.base))->generator);
-    } else if (t.step == kCombine) {
-      int nin = static_cast<int>(expvalues.size() - t.base);
+    if (t.step() == kIntConst) {
+      expvalues.push_back(GetIConst(static_cast<int>(t.base()))->generator);
+    } else if (t.step() == kCombine) {
+      int nin = static_cast<int>(expvalues.size() - t.base());
       // The last step is the gate of the whole expression.
-      Wire* w = CombineExp(this, t.e, nin, expvalues.data() + t.base,
+      Wire* w = CombineExp(this, t.e(), nin, expvalues.data() + t.base(),
                            exptasks.size() == start ? out : nullptr);
-      expvalues.resize(t.base);
+      expvalues.resize(t.base());
       expvalues.push_back(w);
-    } else if (!t.e) {
+    } else if (!t.e()) {
       expvalues.push_back(pseudoin->generator);
-    } else if (t.e->ytype == YAbsPlace) {
-      exptasks.push_back({t.e->sons[0], 0, t.place, kBuildExp});
-    } else if (Wire* w = LeafExp(this, t.e, t.place)) {
+    } else if (t.e()->ytype == YAbsPlace) {
+      exptasks.push_back({t.e()->sons[0], 0, t.place(), kBuildExp});
+    } else if (Wire* w = LeafExp(this, t.e(), t.place())) {
       expvalues.push_back(w);
     } else {
-      QueueExp(this, t.e, t.place);
+      QueueExp(this, t.e(), t.place());
     }
   }
   Wire* w = expvalues.back();

@@ -102,10 +102,53 @@ enum ListKind { LK_INPUTS, LK_OUTPUTS, LK_LOCALS, LK_CONSTS, LK_TYPES, LK_SONS, 
 // cost no memory at all.
 constexpr int kShortList = 16;
 
+// The items filed under one key, in the order they were filed. Names and
+// values are mostly unique, so one item is held in place and only more
+// take storage of their own.
+class ItemBag {
+ public:
+  ItemBag() : one_(nullptr) {}
+  ItemBag(const ItemBag&) = delete;
+  ItemBag& operator=(const ItemBag&) = delete;
+  ~ItemBag() {
+    if (cap_ > 1) delete[] many_;
+  }
+  size_t size() const { return n_; }
+  Item* operator[](size_t i) const { return begin()[i]; }
+  Item* const* begin() const { return cap_ > 1 ? many_ : &one_; }
+  Item* const* end() const { return begin() + n_; }
+  void push_back(Item* it) {
+    if (n_ == cap_) {
+      if (cap_ >= UINT32_MAX / 2) OutOfMemory();
+      Item** grown = new Item*[size_t(cap_) * 2];
+      std::copy(begin(), end(), grown);
+      if (cap_ > 1) delete[] many_;
+      many_ = grown;
+      cap_ *= 2;
+    }
+    Data()[n_++] = it;
+  }
+  // Drops the first k items.
+  void EraseFront(size_t k) {
+    Item** d = Data();
+    std::copy(d + k, d + n_, d);
+    n_ -= static_cast<uint32_t>(k);
+  }
+
+ private:
+  Item** Data() { return cap_ > 1 ? many_ : &one_; }
+  uint32_t n_ = 0;
+  uint32_t cap_ = 1;
+  union {
+    Item* one_;
+    Item** many_;
+  };
+};
+
 struct ListIndex {
-  bool built = false;                                      // the maps below are in use
-  std::unordered_map<int, std::vector<Item*>> bysym;       // by name
-  std::unordered_map<uint64_t, std::vector<Item*>> bykey;  // types by description, constants by value
+  bool built = false;                          // the maps below are in use
+  std::unordered_map<int, ItemBag> bysym;      // by name
+  std::unordered_map<uint64_t, ItemBag> bykey; // types by description, constants by value
 };
 
 struct NetIndex {
@@ -338,7 +381,7 @@ static Item* FirstMember(Net* n, ListKind k, Map ListIndex::*which, Key key, Val
     Map& m = Idx(n)->lists[k].*which;
     auto f = m.find(key);
     if (f == m.end()) return nullptr;
-    std::vector<Item*>& v = f->second;
+    ItemBag& v = f->second;
     Item* best = nullptr;
     bool stale = false;
     size_t gone = 0;  // leading candidates no longer in the list
@@ -353,7 +396,7 @@ static Item* FirstMember(Net* n, ListKind k, Map ListIndex::*which, Key key, Val
       if (in && it->alive && valid(it) && (!best || it->listseq < best->listseq)) best = it;
     }
     if (!stale) {
-      if (gone) v.erase(v.begin(), v.begin() + static_cast<long>(gone));
+      if (gone) v.EraseFront(gone);
       return best;
     }
     Reread(n, l);

@@ -81,10 +81,10 @@ Wire** NewWireArray(int n);
 
 // Creation numbers: every item (nets included) and every wire takes the
 // next one when it is constructed. They are the identities the net dumps
-// print, so that the same program always gives the same dump. A wire keeps
-// its number in 32 bits: every object takes at least 56 bytes that are never
-// given back, so a run reaching 2^32 of them has run out of memory long
-// before, and ends as such rather than wrapping.
+// print, so that the same program always gives the same dump. An object
+// keeps its number in 32 bits: every object takes at least 48 bytes that
+// are never given back, so a run reaching 2^32 of them has run out of
+// memory long before, and ends as such rather than wrapping.
 inline long serialcounter = 0;
 inline long NextSerial() {
   if (serialcounter >= long(UINT32_MAX)) OutOfMemory();
@@ -116,16 +116,16 @@ class Item : public ArenaObject {
   int mark, affmark;    // traversal marks, read against a net's epochs
   // The order in which the item was put into its list (below).
   int listseq;
+  uint32_t serial = NextSerial();  // creation number (see NextSerial)
+  // Implementation: the cell recording this item in its net's list
+  // (inputs/outputs/locals, consts, asserts, types, calls, or the father's
+  // sons), and that list.
+  CellLink listcell;
   // xloc, yloc, yinf, ysup, brother, sorel: read as aux->brother, written
   // as Aux()->brother.
   const ItemAux* aux = &kNoItemAux;
   Net* fnet;          // owning net (a net's fnet is itself)
-  // Implementation: the cell recording this item in its net's list
-  // (inputs/outputs/locals, consts, asserts, types, calls, or the father's
-  // sons), and that list.
-  eList* listcell;
   List* listof;
-  long serial = NextSerial();  // creation number
 
   Item(Net* fnet, IType itype);
   // The item's own record of rare fields, made on first use.

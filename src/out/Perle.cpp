@@ -1028,7 +1028,7 @@ void WireCells(Wire* w, int ignore) {
     if (ignore)
       WireCells(op->inputs[0], 0);
     else
-      AffPrintf("V%ld_pre", op->serial);
+      AffPrintf("V%ld_pre", long(op->serial));
     return;
   }
   OpCells(op);

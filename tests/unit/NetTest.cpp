@@ -554,6 +554,42 @@ TEST_F(NetFixture, LookUpsFollowListsEditedDirectly) {
   EXPECT_EQ(n->GetItem(Symbol("v")), k);
 }
 
+// Long lists are looked up through their hashed index: names repeated
+// many times, removed from the front, from the middle and put back.
+TEST_F(NetFixture, LongListsWithRepeatedNames) {
+  const char* names[] = {"a", "b", "c", "d", "e"};
+  std::vector<Var*> vars;
+  for (int round = 0; round < 8; round++)
+    for (const char* nm : names) vars.push_back(n->AddLocal(Symbol(nm), nullptr, 0, b));
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (const char* nm : names) EXPECT_EQ(n->GetItem(Symbol(nm)), LinearGetItem(n, Symbol(nm))) << nm;
+  };
+  EXPECT_EQ(n->GetItem(Symbol("zz")), nullptr);  // a search past the start builds the index
+  check("declared");
+  EXPECT_EQ(n->GetItem(Symbol("a")), vars[0]);
+  for (int round = 0; round < 2; round++) {  // the first two a deleted
+    vars[round * 5]->inlist = 1;
+    vars[round * 5]->Delete();
+  }
+  check("first names deleted");
+  check("first names deleted, asked again");
+  EXPECT_EQ(n->GetItem(Symbol("a")), vars[10]);
+  DropEntry(n->locals, vars[10]);  // and the third one dropped directly
+  check("first names removed");
+  EXPECT_EQ(n->GetItem(Symbol("a")), vars[15]);
+  vars[16]->inlist = 1;
+  vars[16]->Delete();  // a b from the middle
+  check("deleted from the middle");
+  n->locals->Insert(vars[10]);  // an a put back at the front
+  check("put back");
+  EXPECT_EQ(n->GetItem(Symbol("a")), vars[10]);
+  Var* late = n->AddLocal(Symbol("e"), nullptr, 0, b);
+  for (int round = 0; round < 8; round++) DropEntry(n->locals, vars[round * 5 + 4]);  // every other e
+  check("all but the last e removed");
+  EXPECT_EQ(n->GetItem(Symbol("e")), late);
+}
+
 // ---- Net teardown and clean-up ----------------------------------------------
 
 TEST_F(NetFixture, NetTeardownDeletesSonsButNotCalls) {
