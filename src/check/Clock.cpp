@@ -43,7 +43,7 @@ Var* Op::Clock(int& clocking) {
       break;
     }
     case YWhen: {
-      Wire* pin = n->pseudoin ? n->pseudoin->generator : nullptr;
+      Wire* pin = n->PseudoIn() ? n->PseudoIn()->generator : nullptr;
       Var* c0 = inarity > 0 && inputs[0] && inputs[0] != pin ? inputs[0]->Clock(clocking) : UndefClock();
       Var* c1 = inarity > 1 && inputs[1] ? inputs[1]->Clock(clocking) : UndefClock();
       if (!IsUndetermined(c0) && !IsUndetermined(c1) && c0 != c1)
@@ -77,7 +77,7 @@ Var* Call::Clock(int& clocking) {
   if (Marked(n)) return clock;
   SetMark(n);
   if (inarity == 0) {
-    Wire* pin = n->pseudoin ? n->pseudoin->generator : nullptr;
+    Wire* pin = n->PseudoIn() ? n->PseudoIn()->generator : nullptr;
     if (!IsUndetermined(clock)) return clock;
     if (inputs[0] == pin) {
       clock = Learn(nullptr, clocking);
@@ -171,9 +171,9 @@ void Net::Clock() {
     for (ItemList* l : {outputs, locals})
       for (eList* e = l->first; e; e = e->next)
         if (Wire* w = static_cast<Var*>(e->pval)->generator) w->Clock(clocking);
-    if (pseudoout && pseudoout->generator) {
+    if (PseudoOut() && PseudoOut()->generator) {
       int ignored = 0;
-      pseudoout->generator->Clock(ignored);
+      PseudoOut()->generator->Clock(ignored);
     }
     for (eList* e = asserts->first; e; e = e->next)
       if (Wire* w = static_cast<Assert*>(e->pval)->generator) w->Clock(clocking);

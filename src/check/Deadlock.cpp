@@ -184,11 +184,11 @@ void Net::Deadlock() {
   outputs->Begin(ir);
   while (outputs->Next(ir, v))
     if (v->generator) v->generator->Deadlock(sort, nullptr);
-  if (pseudoout && pseudoout->generator) pseudoout->generator->Deadlock(sort, nullptr);
+  if (PseudoOut() && PseudoOut()->generator) PseudoOut()->generator->Deadlock(sort, nullptr);
   inputs->Begin(ir);
   while (inputs->Next(ir, v))
     if (v->generator) v->generator->Deadlock(sort, nullptr);
-  if (pseudoin && pseudoin->generator) pseudoin->generator->Deadlock(sort, nullptr);
+  if (PseudoIn() && PseudoIn()->generator) PseudoIn()->generator->Deadlock(sort, nullptr);
   locals->Begin(ir);
   while (locals->Next(ir, v))
     if (v->generator) v->generator->Deadlock(sort, nullptr);

@@ -173,7 +173,7 @@ Var* Call::NewClock() {
   if (inarity == 0) {
     // A node without inputs runs on the base clock, or on the clock of
     // the sampled empty list it is given (f(() when c) runs on c).
-    Wire* pin = clocknet->pseudoin ? clocknet->pseudoin->generator : nullptr;
+    Wire* pin = clocknet->PseudoIn() ? clocknet->PseudoIn()->generator : nullptr;
     if (inputs[0] == pin)
       clock = nullptr;
     else
@@ -314,9 +314,9 @@ void Net::NewClock() {
     }
   };
   roots(outputs);
-  if (pseudoout && pseudoout->generator) pseudoout->generator->NewClock(1);
+  if (PseudoOut() && PseudoOut()->generator) PseudoOut()->generator->NewClock(1);
   roots(inputs);
-  if (pseudoin && pseudoin->generator) pseudoin->generator->NewClock(1);
+  if (PseudoIn() && PseudoIn()->generator) PseudoIn()->generator->NewClock(1);
   roots(locals);
   roots(consts);
   roots(asserts);
@@ -409,11 +409,11 @@ void Net::ChangeClock(Var* old, Var* nw) {
   SetIsClock(nw);
   std::vector<Wire*> todo;
   PushWires(todo, outputs);
-  if (pseudoout) todo.push_back(pseudoout->generator);
+  if (PseudoOut()) todo.push_back(PseudoOut()->generator);
   PushWires(todo, asserts);
   PushWires(todo, locals);
   PushWires(todo, inputs);
-  if (pseudoin) todo.push_back(pseudoin->generator);
+  if (PseudoIn()) todo.push_back(PseudoIn()->generator);
   ChangeCones(this, todo, old, nw);
 }
 
@@ -443,7 +443,7 @@ void Net::ResetClock(Var* nw) {
   for (eList* e = inputs->first; e; e = e->next) static_cast<Var*>(e->pval)->isclock = 0;
   std::vector<Wire*> todo;
   PushWires(todo, asserts);
-  if (pseudoout) todo.push_back(pseudoout->generator);
+  if (PseudoOut()) todo.push_back(PseudoOut()->generator);
   PushWires(todo, locals);
   PushWires(todo, outputs);
   ResetCones(this, todo, nw);

@@ -458,7 +458,7 @@ void Net::TypeCheckingInit() {
       ck.Walk(static_cast<Ident*>(e->pval)->generator);
   };
   walk(outputs);
-  ck.Walk(pseudoout ? pseudoout->generator : nullptr);
+  ck.Walk(PseudoOut() ? PseudoOut()->generator : nullptr);
   walk(asserts);
   walk(locals);
   for (ItemList* l : {outputs, inputs, locals})

@@ -294,8 +294,8 @@ static Net* NewCopyNet(Net* nt) {
 static void LinkNets(Net* nt, Net* ntc) {
   nt->NewMark();
   LinkBrothers(nt, ntc, nt);
-  if (nt->pseudoin && ntc->pseudoin) LinkBrothers(nt->pseudoin, ntc->pseudoin, nt);
-  if (nt->pseudoout && ntc->pseudoout) LinkBrothers(nt->pseudoout, ntc->pseudoout, nt);
+  if (nt->PseudoIn() && ntc->PseudoIn()) LinkBrothers(nt->PseudoIn(), ntc->PseudoIn(), nt);
+  if (nt->PseudoOut() && ntc->PseudoOut()) LinkBrothers(nt->PseudoOut(), ntc->PseudoOut(), nt);
 }
 
 static void CopyConstsAndTypes(Net* nt, Net* ntc) {
@@ -309,10 +309,10 @@ static void CopyConstsAndTypes(Net* nt, Net* ntc) {
 }
 
 static void CopyPseudoWires(Net* nt, Net* ntc) {
-  if (nt->pseudoin && ntc->pseudoin)
-    AbsorbCopy(ntc->pseudoin->generator, nt->pseudoin->generator, nt, ntc);
-  if (nt->pseudoout && ntc->pseudoout)
-    AbsorbCopy(ntc->pseudoout->generator, nt->pseudoout->generator, nt, ntc);
+  if (nt->PseudoIn() && ntc->PseudoIn())
+    AbsorbCopy(ntc->PseudoIn()->generator, nt->PseudoIn()->generator, nt, ntc);
+  if (nt->PseudoOut() && ntc->PseudoOut())
+    AbsorbCopy(ntc->PseudoOut()->generator, nt->PseudoOut()->generator, nt, ntc);
 }
 
 // Steps after the inputs: the rest of the declarations, then every cone.
@@ -353,8 +353,8 @@ void Net::CopySecondHalf(Net* ntc) {
   int saved = half;
   half = 1;
   LinkBrothers(this, ntc, this);
-  if (pseudoin && ntc->pseudoin) LinkBrothers(pseudoin, ntc->pseudoin, this);
-  if (pseudoout && ntc->pseudoout) LinkBrothers(pseudoout, ntc->pseudoout, this);
+  if (PseudoIn() && ntc->PseudoIn()) LinkBrothers(PseudoIn(), ntc->PseudoIn(), this);
+  if (PseudoOut() && ntc->PseudoOut()) LinkBrothers(PseudoOut(), ntc->PseudoOut(), this);
   CopyBody(this, ntc, true);
   half = saved;
 }
@@ -412,8 +412,8 @@ void Net::Components(Net* nt) {
     Begin(l, ir);
     while (Next(l, ir, v)) v->fnet = nt;
   }
-  if (pseudoin) pseudoin->fnet = nt;
-  if (pseudoout) pseudoout->fnet = nt;
+  if (PseudoIn()) PseudoIn()->fnet = nt;
+  if (PseudoOut()) PseudoOut()->fnet = nt;
   NewMark();
   auto vars = [&](ItemList* l, bool pos) {
     Iter ir;
@@ -425,9 +425,9 @@ void Net::Components(Net* nt) {
     }
   };
   vars(outputs, false);
-  if (pseudoout) todo.push_back(pseudoout->generator);
+  if (PseudoOut()) todo.push_back(PseudoOut()->generator);
   vars(inputs, false);
-  if (pseudoin) todo.push_back(pseudoin->generator);
+  if (PseudoIn()) todo.push_back(PseudoIn()->generator);
   vars(asserts, false);
   vars(locals, false);
   Iter ir;

@@ -163,7 +163,7 @@ static void CheckKeptSelections(Net* n) {
   add(n->locals, true);
   add(n->inputs, true);
   add(n->asserts, false);
-  if (n->pseudoout) roots.push_back(n->pseudoout->generator);
+  if (n->PseudoOut()) roots.push_back(n->PseudoOut()->generator);
   ForEachInCone(n, roots, false, [](Wire*) {}, [n](Gate* g) {
     if (!g->IsOp()) return;
     Op* op = static_cast<Op*>(g);
@@ -476,8 +476,8 @@ static void BindCall(Net* self, Net* C, Call* call) {
                  static_cast<int>(i) < call->outarity ? call->outputs[i] : nullptr, true);
   }
   for (int io = 0; io < 2; io++) {
-    Var* mine = io ? self->pseudoout : self->pseudoin;
-    Var* theirs = io ? C->pseudoout : C->pseudoin;
+    Var* mine = io ? self->PseudoOut() : self->PseudoIn();
+    Var* theirs = io ? C->PseudoOut() : C->PseudoIn();
     if (!theirs || !theirs->generator) continue;
     Wire* tw = theirs->generator;
     if (mine && mine->generator) {
@@ -878,7 +878,7 @@ void Net::AssignPrefix(const char*, int symb, const char* suf) {
     Begin(l, ir);
     while (Next(l, ir, v)) PrefixCone(this, v->generator, symb, suf);
   }
-  if (pseudoout) PrefixCone(this, pseudoout->generator, symb, suf);
+  if (PseudoOut()) PrefixCone(this, PseudoOut()->generator, symb, suf);
 }
 
 // ---- Alias file ------------------------------------------------------------------

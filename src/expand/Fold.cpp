@@ -175,7 +175,7 @@ void Net::EvalStaticExprInit() {
     for (Wire* w : ws) f.Run(w);
   }
   idents(outputs);
-  if (pseudoout) f.Run(pseudoout->generator);
+  if (PseudoOut()) f.Run(PseudoOut()->generator);
   idents(asserts);
   idents(locals);
   for (ItemList* l : {outputs, inputs, locals}) {

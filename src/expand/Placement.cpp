@@ -50,10 +50,10 @@ void Var::Prl0ExtendPlacement() {
 void Net::Prl0ExtendPlacement() {
   auto each = [this](auto f) {
     for (eList* e = outputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
-    if (pseudoout) f(pseudoout);
+    if (PseudoOut()) f(PseudoOut());
     for (eList* e = locals->first; e; e = e->next) f(static_cast<Var*>(e->pval));
     for (eList* e = inputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
-    if (pseudoin) f(pseudoin);
+    if (PseudoIn()) f(PseudoIn());
   };
   each([](Var* v) { v->PlaceDefinedOnce(); });
   each([](Var* v) { v->Prl0ExtendPlacement(); });

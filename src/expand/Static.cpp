@@ -80,7 +80,7 @@ void Net::SuppressWithInit() {
   for (consts->Begin(ir); consts->Next(ir, it);) roots.push_back(static_cast<Cte*>(it)->generator);
   for (types->Begin(ir); types->Next(ir, it);) roots.push_back(static_cast<Type*>(it)->wsize);
   for (outputs->Begin(ir); outputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
-  if (pseudoout) roots.push_back(pseudoout->generator);
+  if (PseudoOut()) roots.push_back(PseudoOut()->generator);
   for (asserts->Begin(ir); asserts->Next(ir, it);) roots.push_back(static_cast<Ident*>(it)->generator);
   for (locals->Begin(ir); locals->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
   ItemList* ls[3] = {outputs, inputs, locals};

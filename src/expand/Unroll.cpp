@@ -582,7 +582,7 @@ void Net::UnrollInit() {
     Iter ir;
     Item* it = nullptr;
     for (outputs->Begin(ir); outputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
-    if (pseudoout) roots.push_back(pseudoout->generator);
+    if (PseudoOut()) roots.push_back(PseudoOut()->generator);
     for (asserts->Begin(ir); asserts->Next(ir, it);) roots.push_back(static_cast<Ident*>(it)->generator);
     for (locals->Begin(ir); locals->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
     for (inputs->Begin(ir); inputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
@@ -651,7 +651,7 @@ void Net::UnrollInit() {
   NewMark();
   for (Var* v : souts)
     if (v->generator) v->generator->Unroll(1);
-  if (pseudoout && pseudoout->generator) pseudoout->generator->Unroll(1);
+  if (PseudoOut() && PseudoOut()->generator) PseudoOut()->generator->Unroll(1);
   for (Assert* a : sasserts)
     if (a->generator) a->generator->Unroll(1);
   for (Var* v : slocs)

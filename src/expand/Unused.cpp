@@ -66,7 +66,7 @@ void Net::OptimizeLogic() {
   NewMark();
   std::vector<Wire*> roots;
   for (eList* e = outputs->first; e; e = e->next) roots.push_back(static_cast<Var*>(e->pval)->generator);
-  if (pseudoout) roots.push_back(pseudoout->generator);
+  if (PseudoOut()) roots.push_back(PseudoOut()->generator);
   for (eList* e = asserts->first; e; e = e->next) roots.push_back(static_cast<Assert*>(e->pval)->generator);
   for (eList* e = locals->first; e; e = e->next) roots.push_back(static_cast<Var*>(e->pval)->generator);
   NameEmptyOutputs(this, roots);

@@ -979,7 +979,7 @@ Wire* Net::BuildExp(yaccnode* e, int place, Wire* out) {
       expvalues.resize(t.base());
       expvalues.push_back(w);
     } else if (!t.e()) {
-      expvalues.push_back(pseudoin->generator);
+      expvalues.push_back(PseudoIn()->generator);
     } else if (t.e()->ytype == YAbsPlace) {
       exptasks.push_back({t.e()->sons[0], 0, t.place(), kBuildExp});
     } else if (Wire* w = LeafExp(this, t.e(), t.place())) {
@@ -1017,7 +1017,7 @@ void Net::BuildLeftExp(yaccnode* top, Wire* topw, int place) {
     Wire* w = todo.back().second;
     todo.pop_back();
     if (!left) {
-      pseudoout->generator->Absorb(w);
+      PseudoOut()->generator->Absorb(w);
       continue;
     }
     switch (left->ytype) {
@@ -1578,7 +1578,7 @@ void Net::DestroyTuplesInit() {
   if (verif) {
     NewMark();
     gens(outputs);
-    roots.push_back(pseudoout->generator);
+    roots.push_back(PseudoOut()->generator);
     gens(locals);
     gens(asserts);
     positions(outputs);
@@ -1588,7 +1588,7 @@ void Net::DestroyTuplesInit() {
     roots.clear();
   }
   NewMark();
-  roots.push_back(pseudoout->generator);
+  roots.push_back(PseudoOut()->generator);
   gens(outputs);
   gens(locals);
   gens(asserts);

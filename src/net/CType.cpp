@@ -764,11 +764,11 @@ void Net::ComputeCTypeInit() {
     for (eList* e = l ? l->first : nullptr; e; e = e->next) ComputeCType(static_cast<Ident*>(e->pval)->generator);
   };
   vars(outputs);
-  ComputeCType(pseudoout ? pseudoout->generator : nullptr);
+  ComputeCType(PseudoOut() ? PseudoOut()->generator : nullptr);
   vars(asserts);
   vars(locals);
   vars(inputs);
-  ComputeCType(pseudoin ? pseudoin->generator : nullptr);
+  ComputeCType(PseudoIn() ? PseudoIn()->generator : nullptr);
 }
 
 // ---- Bounds of selections ----------------------------------------------------------

@@ -546,11 +546,23 @@ void GivePositionWires() {
         Item* it = static_cast<Item*>(e->pval);
         if (it->IsVar()) GiveWire(static_cast<Var*>(it));
       }
-    for (Var* v : {n->pseudoin, n->pseudoout})
+    for (Var* v : {n->PseudoIn(), n->PseudoOut()})
       if (v) GiveWire(v);
     for (eList* e = n->sons ? n->sons->first : nullptr; e; e = e->next)
       todo.push_back(static_cast<Net*>(e->pval));
   }
+}
+
+void Net::MakePseudoVars() {
+  // The counter is set back to the numbers kept, then restored: each
+  // variable takes its own, its wire the next and its position wire
+  // (held) the one after.
+  long saved = serialcounter;
+  serialcounter = long(pseudoserial) - 1;
+  pseudoserial = 0;
+  pseudoin = new Var(this, INPUT, 0, 0, nullptr, 0, pseudotype);
+  pseudoout = new Var(this, OUTPUT, 0, 0, nullptr, 0, pseudotype);
+  serialcounter = saved;
 }
 
 static ItemList* ListOfMode(Net* n, IOL mode) {
@@ -629,8 +641,8 @@ void Assert::Destroy() {
 
 Gate::Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs)
     : Item(fnet, itype), inarity(inarity), outarity(outarity) {
-  Var* pin = fnet ? fnet->pseudoin : nullptr;
-  Var* pout = fnet ? fnet->pseudoout : nullptr;
+  Var* pin = fnet && inarity == 0 ? fnet->PseudoIn() : nullptr;
+  Var* pout = fnet && outarity == 0 ? fnet->PseudoOut() : nullptr;
   this->inputs = inarity > 0 ? inputs : NewWireArray(1);
   this->outputs = outarity > 0 ? outputs : NewWireArray(1);
   inel = NewCellArray(inarity);
@@ -758,7 +770,7 @@ static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
   arr = NewWireArray(n);
   cells = NewCellArray(n);
   if (n == 0) {
-    Var* pseudo = in ? g->fnet->pseudoin : g->fnet->pseudoout;
+    Var* pseudo = in ? g->fnet->PseudoIn() : g->fnet->PseudoOut();
     Wire* pw = pseudo ? pseudo->generator : nullptr;
     arr[0] = pw;
     if (pw) cells[0] = in ? pw->dsts->Append(g) : pw->srcs->Append(g);
@@ -1371,9 +1383,9 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
   sons = new NetList;
   otypes = NewItemList();
   itypes = NewItemList();
-  Type* b = GetType(0, 0, 0, nullptr, nullptr, BOOL);
-  pseudoin = new Var(this, INPUT, 0, 0, nullptr, 0, b);
-  pseudoout = new Var(this, OUTPUT, 0, 0, nullptr, 0, b);
+  pseudotype = GetType(0, 0, 0, nullptr, nullptr, BOOL);
+  pseudoserial = static_cast<uint32_t>(NextSerial());
+  for (int i = 1; i < 6; i++) NextSerial();
   if (father) {
     AppendListed(father, father->sons, this);
   }
@@ -1416,6 +1428,7 @@ void Net::Destroy() {
   for (ItemList* l : {asserts, consts, extconsts, types, exttypes})
     for (Item* it : Snapshot<Item>(l))
       if (it->alive) it->Delete();
+  pseudoserial = 0;  // never made now
   if (pseudoin) pseudoin->Delete();
   if (pseudoout) pseudoout->Delete();
   pseudoin = pseudoout = nullptr;

@@ -470,8 +470,22 @@ class Net : public Item {
   ItemList* otypes;
   ItemList* itypes;
   int order, porder, corder, lorder;
+  // The pseudo variables: made the first time they are asked for
+  // (PseudoIn, PseudoOut; most nets never need them), with the creation
+  // numbers kept for them at the net's birth, so that every identity is
+  // the same whenever they are made. The fields hold them once made, and
+  // are null before that and after their deletion: a variable or a wire
+  // compared with them directly is never one of them before they are made.
   Var* pseudoin;
   Var* pseudoout;
+  Var* PseudoIn() {
+    if (pseudoserial) MakePseudoVars();
+    return pseudoin;
+  }
+  Var* PseudoOut() {
+    if (pseudoserial) MakePseudoVars();
+    return pseudoout;
+  }
   int separate;
   int depth;
   // Implementation: hashed look-ups over the lists above.
@@ -759,6 +773,13 @@ class Net : public Item {
   // List operators (YRightList, YLeftList) made by the construction: the
   // removal of expression lists has nothing to do on a net without any.
   int listops = 0;
+  // ---- The pseudo variables not made yet ----
+  // The first of the six creation numbers kept for them (each variable,
+  // its wire and its position wire), 0 once they are made or the net is
+  // deleted; the type they take (the BOOL type the net was born with).
+  uint32_t pseudoserial = 0;
+  Type* pseudotype = nullptr;
+  void MakePseudoVars();
   // ---- Local copies of types while aliases are removed (Type.cpp) ----
   // On: GetLocalType remembers its answer per type of this net until off.
   void MemoLocalTypes(bool on);

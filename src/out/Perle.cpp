@@ -491,7 +491,7 @@ void Net::HardNetInit(int xilinx) {
   for (eList* e = locals->first; e; e = e->next) locs.push_back(static_cast<Var*>(e->pval));
   std::vector<Wire*> roots;
   for (Var* v : vars) roots.push_back(v->generator);
-  if (pseudoout) roots.push_back(pseudoout->generator);
+  if (PseudoOut()) roots.push_back(PseudoOut()->generator);
   for (Assert* a : asrts) roots.push_back(a->generator);
   for (Var* v : locs) roots.push_back(v->generator);
   NoteCurrentClocks(this, roots);
@@ -500,7 +500,7 @@ void Net::HardNetInit(int xilinx) {
   // when its turn comes.
   for (Var* v : vars)
     if (v->alive && v->generator) HardNet(v->generator, xilinx);
-  if (pseudoout && pseudoout->generator) HardNet(pseudoout->generator, xilinx);
+  if (PseudoOut() && PseudoOut()->generator) HardNet(PseudoOut()->generator, xilinx);
   for (Assert* a : asrts)
     if (a->alive && a->generator) HardNet(a->generator, xilinx);
   for (Var* v : locs)
@@ -683,10 +683,10 @@ void EvalPlacement(Var* v) {
 void Prl0PrintInit(Net* n) {
   std::vector<Wire*> roots;
   EachVar(n->outputs, [&](Var* v) { roots.push_back(v->generator); });
-  if (n->pseudoout) roots.push_back(n->pseudoout->generator);
+  if (n->PseudoOut()) roots.push_back(n->PseudoOut()->generator);
   EachVar(n->locals, [&](Var* v) { roots.push_back(v->generator); });
   EachVar(n->inputs, [&](Var* v) { roots.push_back(v->generator); });
-  if (n->pseudoin) roots.push_back(n->pseudoin->generator);
+  if (n->PseudoIn()) roots.push_back(n->PseudoIn()->generator);
   WalkCones(n, roots, [](Wire* w) {
     Iter ir;
     Var* v = nullptr;
@@ -801,7 +801,7 @@ void Prl0FullPlace(Net* n) {
       if (v->generator) FullPlaceFrom(n, v->generator, PlacedOrPre(v) ? v->position : nullptr, place);
     };
     EachVar(n->outputs, root);
-    if (n->pseudoout) root(n->pseudoout);
+    if (n->PseudoOut()) root(n->PseudoOut());
     EachVar(n->locals, root);
     auto reeval = [](Var* v) {
       if (v->generator && !v->vaux->isplaced && HasSource(v->position))
@@ -861,7 +861,7 @@ Var* NameBy(Net* n, Wire* w, const char* name, Var* clock, const std::string& pr
 void Prl0AddPreVars(Net* n) {
   std::vector<Wire*> roots;
   EachVar(n->outputs, [&](Var* v) { roots.push_back(v->generator); });
-  if (n->pseudoout) roots.push_back(n->pseudoout->generator);
+  if (n->PseudoOut()) roots.push_back(n->PseudoOut()->generator);
   EachVar(n->locals, [&](Var* v) { roots.push_back(v->generator); });
   WalkCones(n, roots, [n](Wire* w) {
     Gate* g = FirstGateSrc(w);
@@ -1150,7 +1150,7 @@ void PrintCells(Net* n) {
     if (!v->Marked(n)) VarCells(n, v);
   };
   EachVar(n->outputs, cell);
-  if (n->pseudoout) cell(n->pseudoout);
+  if (n->PseudoOut()) cell(n->PseudoOut());
   EachVar(n->locals, cell);
 }
 

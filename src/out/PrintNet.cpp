@@ -935,8 +935,8 @@ void Net::LuxPrintEqs() {
   Begin(asserts, ir);
   while (Next(asserts, ir, a)) a->LuxPrint(first);
   // Calls whose values are dropped ("() = f(x);").
-  if (pseudoout && pseudoout->generator) {
-    Wire* po = pseudoout->generator;
+  if (PseudoOut() && PseudoOut()->generator) {
+    Wire* po = PseudoOut()->generator;
     Call* c = nullptr;
     po->SrcBegin(ir);
     while (po->CallSrc(ir, c)) {
@@ -1256,8 +1256,8 @@ void Net::FullDataPrint() {
   }
   DataPrintList<Var>(inputs, this, nullptr);
   DataPrintList<Assert>(asserts, this, "      no Assert\n");
-  if (pseudoout) pseudoout->DataPrint(this);
-  if (pseudoin) pseudoin->DataPrint(this);
+  if (PseudoOut()) PseudoOut()->DataPrint(this);
+  if (PseudoIn()) PseudoIn()->DataPrint(this);
   DataPrintList<Var>(outputs, this, nullptr);
   DataPrintList<Var>(locals, this, nullptr);
   // 3. Calls and sons.
@@ -1280,8 +1280,8 @@ void Net::FullDataPrint() {
   if (!count) Aff("      no Net\n");
   // 4. The graph, from the wires of the names.
   NewAffMark();
-  if (pseudoout && pseudoout->generator) pseudoout->generator->FullDataPrint(this);
-  if (pseudoin && pseudoin->generator) pseudoin->generator->FullDataPrint(this);
+  if (PseudoOut() && PseudoOut()->generator) PseudoOut()->generator->FullDataPrint(this);
+  if (PseudoIn() && PseudoIn()->generator) PseudoIn()->generator->FullDataPrint(this);
   auto generators = [&](ItemList* l) {
     Iter jr;
     Ident* id = nullptr;

@@ -397,7 +397,7 @@ void CGen::Refuse(const char* where) {
       while (l->Next(ir, v))
         if (v->generator && seen.insert(v->generator).second) stack.push_back(v->generator);
     }
-    root(n_->pseudoout);
+    root(n_->PseudoOut());
     while (!bad && !stack.empty()) {
       Wire* w = stack.back();
       stack.pop_back();
@@ -489,10 +489,10 @@ void CGen::EachRoot(bool inputs, const F& f) {
     while (l->Next(ir, v)) f(v->generator);
   };
   each(n_->outputs);
-  if (n_->pseudoout) f(n_->pseudoout->generator);
+  if (n_->PseudoOut()) f(n_->PseudoOut()->generator);
   if (inputs) {
     each(n_->inputs);
-    if (n_->pseudoin) f(n_->pseudoin->generator);
+    if (n_->PseudoIn()) f(n_->PseudoIn()->generator);
   }
   each(n_->locals);
   each(n_->asserts);
@@ -1060,7 +1060,7 @@ void CGen::CallCPrintAff(Call* call) {
     s += "V" + std::to_string(call->icname[i]) + "_call";
   }
   for (int j = 0; j < call->outarity; j++) {
-    if (call->outputs[j] == n_->pseudoout->generator && call->outarity == 1 &&
+    if (call->outputs[j] == n_->PseudoOut()->generator && call->outarity == 1 &&
         call->net->outputs->Empty())
       continue;
     if (!first) s += ", ";
@@ -1090,7 +1090,7 @@ void CGen::EmitWire(Wire* w) {
     else if (static_cast<Op*>(g)->ytype == YCurrent)
       CurrentCPrintAff(static_cast<Op*>(g));
   }
-  if (n_->pseudoout && w == n_->pseudoout->generator) return;
+  if (n_->PseudoOut() && w == n_->PseudoOut()->generator) return;
   CPrintAff(w);
 }
 

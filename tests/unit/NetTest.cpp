@@ -65,10 +65,29 @@ void OnBigStack(std::function<void()> f) {
 
 TEST_F(NetFixture, NewNetHasBoolTypePseudoVarsAndNextPrintag) {
   EXPECT_EQ(Items(n->types).size(), 1u);
-  EXPECT_EQ(static_cast<Type*>(n->types->first->pval)->ttype, BOOL);
-  ASSERT_NE(n->pseudoin, nullptr);
+  Type* bt = static_cast<Type*>(n->types->first->pval);
+  EXPECT_EQ(bt->ttype, BOOL);
+  // The pseudo variables are made when first asked for, with the numbers
+  // kept for them when the net was made, after its BOOL type's.
+  EXPECT_EQ(n->pseudoin, nullptr);
+  Wire* before = new Wire(n);
+  ASSERT_NE(n->PseudoIn(), nullptr);
   EXPECT_EQ(n->pseudoin->mode, INPUT);
-  EXPECT_EQ(n->pseudoout->mode, OUTPUT);
+  EXPECT_EQ(n->PseudoOut()->mode, OUTPUT);
+  EXPECT_EQ(n->pseudoin->type, bt);
+  EXPECT_EQ(n->pseudoin->serial, bt->serial + 1);
+  EXPECT_EQ(n->pseudoin->generator->serial, bt->serial + 2);
+  EXPECT_EQ(n->pseudoout->serial, bt->serial + 4);
+  EXPECT_EQ(n->pseudoout->Position()->serial, bt->serial + 6);
+  EXPECT_EQ(n->pseudoin->generator->idfs->first->pval, n->pseudoin);
+  EXPECT_TRUE(n->inputs->Empty() && n->outputs->Empty());  // in no list
+  EXPECT_GT(before->serial, bt->serial + 6);
+  EXPECT_EQ((new Wire(n))->serial, before->serial + 1);  // the counter goes on from where it was
+  // A net deleted before it needed them never makes them.
+  Net* gone = root->PutNet(Symbol("gone"), 0, YNodeDecl, nullptr, nullptr, nullptr, 0);
+  gone->Destroy();
+  EXPECT_EQ(gone->PseudoIn(), nullptr);
+  EXPECT_EQ(gone->PseudoOut(), nullptr);
   EXPECT_TRUE(n->inputs->Empty() && n->outputs->Empty() && n->locals->Empty());
   EXPECT_EQ(n->printag, root->printag + 1);
   Call* c = new Call(n, n, 0, 0, nullptr, nullptr);
@@ -80,7 +99,7 @@ TEST_F(NetFixture, NewNetHasBoolTypePseudoVarsAndNextPrintag) {
 }
 
 TEST_F(NetFixture, GateWithoutOperandsUsesPseudoWires) {
-  Wire* pin = n->pseudoin->generator;
+  Wire* pin = n->PseudoIn()->generator;
   Wire* w = new Wire(n);
   Op* k1 = Gate(YBConst, {}, {w});
   Op* k2 = Gate(YBConst, {}, {new Wire(n)});
@@ -278,7 +297,7 @@ TEST_F(NetFixture, AbsorbRedirectsPseudoSlotAndBrothers) {
   EXPECT_EQ(copy->aux->brother, o->generator);
   EXPECT_EQ(o->generator->aux->brother, copy);
   EXPECT_EQ(sink->inputs[0], o->generator);
-  Wire* po = n->pseudoout->generator;
+  Wire* po = n->PseudoOut()->generator;
   Wire* other = new Wire(n);
   other->Absorb(po);  // the pseudo output slot moves too
   EXPECT_EQ(sink->outputs[0], other);
@@ -366,14 +385,14 @@ TEST_F(NetFixture, ChangeInputsAndOutputs) {
   // survives the checks without a gate.
   g->ChangeInputs(0, nullptr);
   EXPECT_EQ(g->inarity, 0);
-  EXPECT_EQ(g->inputs[0], n->pseudoin->generator);
+  EXPECT_EQ(g->inputs[0], n->PseudoIn()->generator);
   EXPECT_TRUE(l->alive && feed->alive);
   EXPECT_TRUE(l->generator->dsts->Empty());
   EXPECT_EQ(recdel, 1);
   Wire* ins[] = {a->generator};
   g->ChangeInputs(1, ins);
   EXPECT_EQ(g->inputs[0], a->generator);
-  EXPECT_EQ(Items(n->pseudoin->generator->dsts), std::vector<Item*>{});
+  EXPECT_EQ(Items(n->PseudoIn()->generator->dsts), std::vector<Item*>{});
   Var* p = Out("p");
   Wire* outs[] = {p->generator, o->generator};
   g->ChangeOutputs(2, outs);
