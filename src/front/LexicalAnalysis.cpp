@@ -134,12 +134,13 @@ static void Put(char* text, int& n, char c) {
 struct LexKeyword {
   const char* text;
   int code;  // 0 for "include"
+  size_t length = std::strlen(text);
 };
 
 // The keywords: the tokens of Tokens.def spelled with letters, and
 // "include". Compared exactly (case included), sorted and grouped by first
 // letter so that a word is compared with a handful of them at most.
-static int Keyword(const char* word) {
+static int Keyword(const char* word, size_t length) {
   static std::vector<LexKeyword> keywords;
   // first[c - 'a'] .. first[c - 'a' + 1]: the keywords starting with c.
   static int first[27];
@@ -161,7 +162,8 @@ static int Keyword(const char* word) {
   if (word[0] < 'a' || word[0] > 'z') return -1;
   int c = word[0] - 'a';
   for (int k = first[c]; k < first[c + 1]; k++)
-    if (std::strcmp(keywords[k].text, word) == 0) return keywords[k].code;
+    if (keywords[k].length == length && std::memcmp(keywords[k].text, word, length) == 0)
+      return keywords[k].code;
   return -1;
 }
 
@@ -415,7 +417,7 @@ int LexGet() {
       }
       if (!std::islower(static_cast<unsigned char>(Lower(motcour[0])))) KorvalError(6, "LexGet", "Impossible");
       std::memcpy(motmin, motcour, static_cast<size_t>(n) + 1);
-      int code = Keyword(motcour);
+      int code = Keyword(motcour, static_cast<size_t>(n));
       if (code == 0) {
         LexInclude();
         continue;
