@@ -826,6 +826,7 @@ enum ExpStep : int {
   kBuildExp,   // build expression e (null: the pseudo input)
   kCombine,    // e's operands are built: make its gate
   kIntConst,   // the wire of integer constant `base`
+  kCombineLeaf,  // the same as kCombine, e's last operand (a leaf) built first
 };
 
 // 8 bytes: the stack of tasks is as deep as the expression. The node is
@@ -854,6 +855,26 @@ class ExpTask {
 std::deque<ExpTask> exptasks;  // in chunks, never copied to grow
 std::vector<Wire*> expvalues;
 }  // namespace
+
+// The operand of e built last, when e's kind has a fixed number of them:
+// the only one of a unary operator, the second of a binary one, the third
+// of a conditional; null for other kinds.
+static yaccnode* LastOperand(yaccnode* e) {
+  switch (e->ytype) {
+    case YNot: case YUMinus: case YInt: case YReel: case YLength: case YPre: case YCurrent:
+      return e->sons[0];
+    case YExtend: case YArrow: case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual:
+    case YLT: case YLTE: case YGT: case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus:
+    case YSlash: case YPipe: case YPower: case YImp: case Coord:
+      return e->sons[1];
+    case YCond: case YWith: return e->sons[2];
+    default: return nullptr;
+  }
+}
+
+static bool IsLeafExp(const yaccnode* e) {
+  return e && (e->ytype == YIdent || e->ytype == YIConst || e->ytype == YRConst || e->ytype == YBConst);
+}
 
 // Queues the builds of the elements of list, in order.
 static void QueueList(yaccnode* list, int place) {
@@ -909,6 +930,13 @@ static void QueueExp(Net* n, yaccnode* e, int place) {
       exptasks.resize(mark);
       ErrPrintf("%s", YaccTypeName(e->ytype));
       KorvalError(15, "BuildExp", "Incorrect expression");
+  }
+  // A last operand that is a leaf is built by e's own step, just before
+  // the gate, where its task would have run: a sum of n terms then holds
+  // n tasks, not 2n.
+  if (IsLeafExp(LastOperand(e)) && exptasks.size() > first) {
+    exptasks.pop_back();
+    exptasks[mark] = {e, expvalues.size(), place, kCombineLeaf};
   }
   std::reverse(exptasks.begin() + static_cast<std::ptrdiff_t>(first), exptasks.end());
 }
@@ -971,7 +999,8 @@ Wire* Net::BuildExp(yaccnode* e, int place, Wire* out) {
     exptasks.pop_back();
     if (t.step() == kIntConst) {
       expvalues.push_back(GetIConst(static_cast<int>(t.base()))->generator);
-    } else if (t.step() == kCombine) {
+    } else if (t.step() == kCombine || t.step() == kCombineLeaf) {
+      if (t.step() == kCombineLeaf) expvalues.push_back(LeafExp(this, LastOperand(t.e()), t.place()));
       int nin = static_cast<int>(expvalues.size() - t.base());
       // The last step is the gate of the whole expression.
       Wire* w = CombineExp(this, t.e(), nin, expvalues.data() + t.base(),
