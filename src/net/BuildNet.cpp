@@ -829,6 +829,8 @@ enum ExpStep : int {
   kCombineLeaf,  // the same as kCombine, e's last operand (a leaf) built first
 };
 
+static_assert(kCombineLeaf < 4, "a task keeps its step in two bits");
+
 // 8 bytes: the stack of tasks is as deep as the expression. The node is
 // kept as its position in the tree's storage; a value stack of 2^29
 // pending operands (gigabytes of tasks and values) is out of reach.
@@ -841,7 +843,8 @@ class ExpTask {
     if (base >= kBaseLimit) OutOfMemory();
   }
   yaccnode* e() const { return TreeNodeAt(node_); }
-  // kCombine: e's first operand on the value stack; kIntConst: the value.
+  // kCombine, kCombineLeaf: e's first operand on the value stack;
+  // kIntConst: the value.
   size_t base() const { return word_ >> 3; }
   int place() const { return (word_ >> 2) & 1; }
   ExpStep step() const { return static_cast<ExpStep>(word_ & 3); }

@@ -471,11 +471,13 @@ class Net : public Item {
   ItemList* itypes;
   int order, porder, corder, lorder;
   // The pseudo variables: made the first time they are asked for
-  // (PseudoIn, PseudoOut; most nets never need them), with the creation
-  // numbers kept for them at the net's birth, so that every identity is
-  // the same whenever they are made. The fields hold them once made, and
-  // are null before that and after their deletion: a variable or a wire
-  // compared with them directly is never one of them before they are made.
+  // (PseudoIn, PseudoOut: by a gate without operands or results, or by a
+  // pass that walks from them; a net built and left alone never has
+  // them), with the creation numbers kept for them at the net's birth, so
+  // that every identity is the same whenever they are made. The fields
+  // hold them once made, and are null before that and after their
+  // deletion: a variable or a wire compared with them directly is never
+  // one of them before they are made.
   Var* pseudoin;
   Var* pseudoout;
   Var* PseudoIn() {
