@@ -146,7 +146,7 @@ static Gate* ShallowGate(Gate* g, CopyWork& cw) {
   }
   LinkBrothers(g, gc, cw.nt);
   gc->suffix = CopyText(g->suffix);
-  gc->prefix = CopyText(g->prefix);
+  gc->SetPrefix(CopyText(g->aux->prefix));
   gc->clock = CopyClock(g->clock, cw.nt, cw.ntc);
   cw.gates.push_back(g);
   return gc;
@@ -202,9 +202,9 @@ Var* Var::Copy(Net* nt, Net* ntc) {
   Type* t = CopyType(type, nt, ntc);
   Var* ck = CopyClock(clock, nt, ntc);
   if (Item* c = CopyOf(this, nt)) return static_cast<Var*>(c);
-  Var* v = new Var(ntc, mode, symbol, NetCounter++, ck, pragma, t);
+  Var* v = new Var(ntc, mode, symbol, NetCounter++, ck, vaux->pragma, t);
   LinkBrothers(this, v, nt);
-  v->prefix = CopyText(prefix);
+  v->SetPrefix(CopyText(vaux->prefix));
   v->isclock = isclock;
   if (generator) v->generator->CarryNamingIndex(generator);
   return v;
@@ -377,7 +377,7 @@ static void MoveCones(std::vector<Wire*>& todo, Net* pal, Net* neo) {
       w->ctypesize = 0;
       if (w->HasAux()) w->Aux()->split = w->Aux()->split2 = nullptr;
       w->busy = 0;
-      w->listsize = 0;
+      w->SetListSize(0);
       if (w->HasAux()) w->Aux()->sorel = nullptr;
     }
     for (eList* e = w->srcs->first; e; e = e->next) {

@@ -837,7 +837,7 @@ static char* ComposePrefix(Net* n, const char* old, int symb, const char* suf) {
 void Var::AssignPrefix(const char*, int symb, const char* suf) {
   if (Marked(fnet)) return;
   SetMark(fnet);
-  prefix = ComposePrefix(fnet, prefix, symb, suf);
+  SetPrefix(ComposePrefix(fnet, vaux->prefix, symb, suf));
 }
 
 // The walk of one cone; marks are those of net n.
@@ -850,24 +850,24 @@ static void PrefixCone(Net* n, Wire* root, int symb, const char* suf) {
           if (d->itype != VAR || d->Marked(n)) continue;
           d->SetMark(n);
           Var* v = static_cast<Var*>(d);
-          v->prefix = ComposePrefix(n, v->prefix, symb, suf);
+          v->SetPrefix(ComposePrefix(n, v->vaux->prefix, symb, suf));
         }
       },
       [&](Gate* g) {
         bool named = g->IsCall() ||
                      (g->IsOp() && (static_cast<Op*>(g)->ytype == YPre || static_cast<Op*>(g)->ytype == YCurrent));
-        if (named) g->prefix = ComposePrefix(n, g->prefix, symb, suf);
+        if (named) g->SetPrefix(ComposePrefix(n, g->aux->prefix, symb, suf));
       });
 }
 
 void Wire::AssignPrefix(const char*, int symb, const char* suf) { PrefixCone(fnet, this, symb, suf); }
 
 void Op::AssignPrefix(const char*, int symb, const char* suf) {
-  if (ytype == YPre || ytype == YCurrent) prefix = ComposePrefix(fnet, prefix, symb, suf);
+  if (ytype == YPre || ytype == YCurrent) SetPrefix(ComposePrefix(fnet, aux->prefix, symb, suf));
 }
 
 void Call::AssignPrefix(const char*, int symb, const char* suf) {
-  prefix = ComposePrefix(fnet, prefix, symb, suf);
+  SetPrefix(ComposePrefix(fnet, aux->prefix, symb, suf));
 }
 
 void Net::AssignPrefix(const char*, int symb, const char* suf) {
@@ -886,7 +886,7 @@ void Net::AssignPrefix(const char*, int symb, const char* suf) {
 void Var::FillAliasFile() {
   if (!alifile) return;
   const char* name = GetString(symbol);
-  std::fprintf(alifile, "V%d_%s      %s%s\n", printag, name, prefix ? prefix : "", name);
+  std::fprintf(alifile, "V%d_%s      %s%s\n", printag, name, vaux->prefix ? vaux->prefix : "", name);
 }
 
 void Net::FillAliasFile() {

@@ -1266,9 +1266,9 @@ static bool TupleKnownKind(int ytype) {
 static int TupleEnter(std::vector<TupleFrame>& stack, void* it, int kind) {
   if (kind == 0) {
     Wire* w = static_cast<Wire*>(it);
-    if (w->Marked(w->fnet)) return w->listsize;
+    if (w->Marked(w->fnet)) return w->ListSize();
     w->SetMark(w->fnet);
-    w->listsize = 1;
+    w->SetListSize(1);
     stack.push_back({it, 0, 0, 0, Iter()});
     w->SrcBegin(stack.back().ir);
     return -1;
@@ -1295,7 +1295,7 @@ static int CheckTupleSizeFrom(void* start, int kind) {
     if (f.kind == 0) {
       Wire* w = static_cast<Wire*>(f.it);
       if (have) {
-        w->listsize = result;
+        w->SetListSize(result);
         if (f.step == 0 && !w->idfs->Empty() && result != 1)
           EqError(790, "Wire::CheckTupleSize", kListMessage, w, w->fnet);
         have = false;
@@ -1318,7 +1318,7 @@ static int CheckTupleSizeFrom(void* start, int kind) {
         nextkind = 1;
       }
       if (!next) {
-        result = w->listsize;
+        result = w->ListSize();
         have = true;
         stack.pop_back();
         continue;

@@ -116,7 +116,7 @@ int GlobalTypes(int sz, Type** ptp) {
 }
 
 Type* BasicType(Type* tp, int* tv, int tvs) {
-  Net* n = Valid(tp) ? tp->fnet : nullptr;
+  Net* n = Valid(tp) ? static_cast<Net*>(tp->fnet) : nullptr;
   bool st = false;
   Type* t = tp;
   for (int i = 0; i < tvs && Valid(t); i++) {

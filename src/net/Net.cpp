@@ -439,6 +439,8 @@ void Net::IndexItem(Item* it) {
 
 Item::Item(Net* fnet, IType itype) : itype(itype), alive(1), fnet(fnet) {}
 
+uint32_t NumberOf(const Net* n) { return n ? n->netid : 0; }
+
 void Item::Delete() {
   if (!alive) return;
   switch (itype) {
@@ -511,7 +513,8 @@ void Ident::IdentTeardown() {
 }
 
 Var::Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type)
-    : Ident(fnet, VAR, symbol, printag, type), pragma(pragma), mode(mode), clock(clock) {
+    : Ident(fnet, VAR, symbol, printag, type), mode(mode), clock(clock) {
+  if (pragma) VAux()->pragma = pragma;
   NextSerial();  // the position wire's, held (posheld)
   posheld = 1;
   if (positionwires) Position();
@@ -891,6 +894,21 @@ Wire::Wire(Net* fnet) : fnet(fnet), alive(1) { clock = StartClock(); }
 
 Wire::Wire(Net* fnet, uint32_t serial) : fnet(fnet), serial(serial), alive(1) { clock = StartClock(); }
 
+static std::unordered_map<const Wire*, int> listsizes;
+
+int Wire::ListSize() const {
+  if (listsizes.empty()) return 0;
+  auto f = listsizes.find(this);
+  return f == listsizes.end() ? 0 : f->second;
+}
+
+void Wire::SetListSize(int n) {
+  if (n)
+    listsizes[this] = n;
+  else if (!listsizes.empty())
+    listsizes.erase(this);
+}
+
 int Wire::Marked(Net* n) const { return mark >= n->markval; }
 void Wire::SetMark(Net* n) { mark = n->markval; }
 void Wire::UnsetMark(Net* n) { mark = n->markval - 1; }
@@ -1157,7 +1175,7 @@ void Wire::Delete() {
   type = nullptr;
   fnet = nullptr;
   busy = 0;
-  listsize = 0;
+  SetListSize(0);
   if (HasAux()) Aux()->V_T_Index = 0;
   if (HasAux()) Aux()->sorel = nullptr;
 }
@@ -1359,7 +1377,7 @@ int Wire::NextIdf(Iter& ir, Item*& v) const {
 
 Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntype, Wire* bbox,
          Wire* bboy, int isstatic)
-    : Item(this, NET),
+    : Item(nullptr, NET),
       def(def),
       symbol(symbol),
       pragma(pragma),
@@ -1367,6 +1385,10 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
       ntype(ntype),
       isstatic(isstatic),
       depth(depth) {
+  netid = static_cast<uint32_t>(netstorage.size());
+  netstorage.push_back(this);
+  netstore = netstorage.data();
+  fnet = this;
   printag = NetCounter++;
   clock = StartClock();
   if (bbox || bboy) {

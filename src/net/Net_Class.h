@@ -79,10 +79,31 @@ Var* StartClock();
 // Arrays of wires handed to the gate constructors come from the arena.
 Wire** NewWireArray(int n);
 
+// A net named by its number (4 bytes where a pointer takes 8): every net
+// takes the next number when it is made, and `netstore` maps numbers back to
+// nets (number 0 is no net). Assigned from a net pointer, read as one.
+inline std::vector<Net*> netstorage{nullptr};
+inline Net* const* netstore = netstorage.data();
+uint32_t NumberOf(const Net* n);
+class NetRef {
+ public:
+  NetRef() = default;
+  explicit NetRef(Net* n) : id_(NumberOf(n)) {}
+  NetRef& operator=(Net* n) {
+    id_ = NumberOf(n);
+    return *this;
+  }
+  operator Net*() const { return netstore[id_]; }
+  Net* operator->() const { return netstore[id_]; }
+
+ private:
+  uint32_t id_ = 0;
+};
+
 // Creation numbers: every item (nets included) and every wire takes the
 // next one when it is constructed. They are the identities the net dumps
 // print, so that the same program always gives the same dump. An object
-// keeps its number in 32 bits: every object takes at least 48 bytes that
+// keeps its number in 32 bits: every object takes at least 40 bytes that
 // are never given back, so a run reaching 2^32 of them has run out of
 // memory long before, and ends as such rather than wrapping.
 inline long serialcounter = 0;
@@ -103,8 +124,33 @@ struct ItemAux : ArenaObject {
   int* cname;     // an operator's data (the C generator's memory number)
   Item* brother;  // the copy of this item while nets are copied
   Sorel* sorel;   // node in a topological sort in progress
+  char* prefix;   // a gate's name prefix from the expansion
 };
 inline const ItemAux kNoItemAux{};
+
+// An object's record of rare fields named by its number in the table of
+// such records (4 bytes where a pointer takes 8). Number 0 is the shared
+// empty record `empty`, read while the object has none of its own.
+template <class T, const T* empty>
+class AuxRef {
+ public:
+  const T* operator->() const { return table[id_]; }
+  bool Made() const { return id_ != 0; }
+  // The object's own record, made on first use.
+  T* Get() {
+    if (id_ == 0) {
+      // 2^32 records would take far more memory than a run can have.
+      if (table.size() >= UINT32_MAX) OutOfMemory();
+      id_ = static_cast<uint32_t>(table.size());
+      table.push_back(new T());
+    }
+    return const_cast<T*>(table[id_]);
+  }
+
+ private:
+  static inline std::vector<const T*> table{empty};
+  uint32_t id_ = 0;
+};
 
 class Item : public ArenaObject {
  public:
@@ -121,20 +167,19 @@ class Item : public ArenaObject {
   // (inputs/outputs/locals, consts, asserts, types, calls, or the father's
   // sons), and that list.
   CellLink listcell;
-  // xloc, yloc, yinf, ysup, brother, sorel: read as aux->brother, written
-  // as Aux()->brother.
-  const ItemAux* aux = &kNoItemAux;
-  Net* fnet;          // owning net (a net's fnet is itself)
+  // xloc, yloc, yinf, ysup, brother, sorel, prefix: read as aux->brother,
+  // written as Aux()->brother.
+  NetRef fnet;  // owning net (a net's fnet is itself)
+  AuxRef<ItemAux, &kNoItemAux> aux;
   List* listof;
 
   Item(Net* fnet, IType itype);
   // The item's own record of rare fields, made on first use.
   ItemAux* Aux() {
-    if (aux == &kNoItemAux) aux = new ItemAux();
-    return const_cast<ItemAux*>(aux);
+    return aux.Get();
   }
   // Whether the item has its own record (a field of it was written).
-  bool HasAux() const { return aux != &kNoItemAux; }
+  bool HasAux() const { return aux.Made(); }
 
   // The teardown of the item's kind (see each class).
   void Delete();
@@ -220,17 +265,18 @@ class Ident : public Item {
 struct VarAux : ArenaObject {
   int xpos, ypos;
   uint8_t isplaced, ispreplaced;
+  int pragma;      // property symbol of the declaration
   Var* reset;      // reset variable of the hardware encoding
   Wire* clockwire; // the variable used as a clock (hardware encoding)
+  char* prefix;    // name prefix from the expansion
 };
 inline const VarAux kNoVarAux{};
 
 class Var : public Ident {
  public:
-  // xpos, ypos, isplaced, ispreplaced, reset, clockwire: read as
-  // vaux->xpos, written as VAux()->xpos.
+  // xpos, ypos, isplaced, ispreplaced, pragma, reset, clockwire, prefix:
+  // read as vaux->xpos, written as VAux()->xpos.
   const VarAux* vaux = &kNoVarAux;
-  int pragma;      // property symbol of the declaration
   IOL mode;
   uint8_t coded, init;
   uint8_t isclock;
@@ -246,7 +292,6 @@ class Var : public Ident {
   // GivePositionWires gives every variable one before the passes that
   // expect it.
   Wire* position;
-  char* prefix;    // name prefix from the expansion
 
   Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
   VarAux* VAux() {
@@ -254,6 +299,10 @@ class Var : public Ident {
     return const_cast<VarAux*>(vaux);
   }
   bool HasVAux() const { return vaux != &kNoVarAux; }
+  // The expansion's name prefix; setting null makes no record.
+  void SetPrefix(char* p) {
+    if (p || HasVAux()) VAux()->prefix = p;
+  }
   void Destroy();
   // The placement wire, made when the variable has none yet.
   Wire* Position();
@@ -332,12 +381,15 @@ class Gate : public Item {
   CellLink* inel;   // per input slot, its cell in the wire's dsts
   CellLink* outel;  // per output slot, its cell in the wire's srcs
   Var* clock;
-  char* prefix;
-  char* suffix;
-  // times, width, depth (the drawing's measures): read as aux->times,
-  // written as Aux()->times.
+  char* suffix;  // name suffix of a call or memory (_C0, ...)
+  // times, width, depth (the drawing's measures), prefix (the expansion's
+  // name prefix): read as aux->times, written as Aux()->times.
   int inarity, outarity;
   uint8_t coded;
+  // Setting a null prefix makes no record.
+  void SetPrefix(char* p) {
+    if (p || HasAux()) Aux()->prefix = p;
+  }
 
   Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs);
 
@@ -490,6 +542,7 @@ class Net : public Item {
   }
   int separate;
   int depth;
+  uint32_t netid;  // this net's number (NetRef)
   // Implementation: hashed look-ups over the lists above.
   NetIndex* index;
 
@@ -818,24 +871,26 @@ class Wire : public ArenaObject {
   HeldList srcs;  // one entry per (gate, output position)
   HeldList dsts;  // one entry per (gate, input position)
   HeldList idfs;  // idents, positioned variables, ARRAY types, boxed nets
+  Type* type;
   int mark, affmark;
   // split, split2, brother, sorel, V_T_Index: read as aux->split, written
   // as Aux()->split.
-  const WireAux* aux = &kNoWireAux;
-  Type* type;
-  Net* fnet;
+  AuxRef<WireAux, &kNoWireAux> aux;
+  NetRef fnet;
   uint32_t serial = NextSerial();  // creation number (see NextSerial)
   int ctypesize;
-  int listsize;
   uint8_t alive;
   uint8_t busy;
 
   explicit Wire(Net* fnet);
   WireAux* Aux() {
-    if (aux == &kNoWireAux) aux = new WireAux();
-    return const_cast<WireAux*>(aux);
+    return aux.Get();
   }
-  bool HasAux() const { return aux != &kNoWireAux; }
+  bool HasAux() const { return aux.Made(); }
+  // The number of values the wire carries, as the last check of expression
+  // lists found it (0 before); kept aside, as only nets with lists need it.
+  int ListSize() const;
+  void SetListSize(int n);
   // A wire that takes the creation number given (one kept for it).
   Wire(Net* fnet, uint32_t serial);
   // The wire teardown.

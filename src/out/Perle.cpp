@@ -853,7 +853,7 @@ char* NewPrefix(const std::string& text) {
 Var* NameBy(Net* n, Wire* w, const char* name, Var* clock, const std::string& prefix) {
   Var* l = n->AddLocal(Symbol(name), clock, 0, BoolType(n));
   w->Absorb(l->generator);
-  l->prefix = NewPrefix(prefix);
+  l->SetPrefix(NewPrefix(prefix));
   return l;
 }
 
@@ -869,7 +869,7 @@ void Prl0AddPreVars(Net* n) {
     int k = static_cast<Op*>(g)->ytype;
     if ((k == YPre || k == YPreWhen) && !FirstVar(w))
       NameBy(n, w, "pre", g->clock,
-             StrPrintf("%s__pre%s__", g->prefix ? g->prefix : "", g->suffix ? g->suffix : ""));
+             StrPrintf("%s__pre%s__", g->aux->prefix ? g->aux->prefix : "", g->suffix ? g->suffix : ""));
   });
 }
 
@@ -891,7 +891,7 @@ std::vector<Var*> Formals(ItemList* l) { return VarsOf(l); }
 void Prl0AddCallVars(Net* n) {
   for (eList* e = n->calls->first; e; e = e->next) {
     Call* c = static_cast<Call*>(e->pval);
-    std::string prefix = StrPrintf("%s%s%s__", c->prefix ? c->prefix : "",
+    std::string prefix = StrPrintf("%s%s%s__", c->aux->prefix ? c->aux->prefix : "",
                                    c->net ? GetString(c->net->symbol) : "", c->suffix ? c->suffix : "");
     for (int i = 0; i < c->outarity; i++) {
       Wire* w = c->outputs[i];
@@ -1075,7 +1075,7 @@ void CallCells(Net* n, Call* c) {
     if (IsBoolVar(FormalOutput(c, i))) AffCallPlace(v);
   }
   Aff(" (catenate __name ");
-  std::string id = aliname ? StrPrintf("%s%s%s", c->prefix ? c->prefix : "",
+  std::string id = aliname ? StrPrintf("%s%s%s", c->aux->prefix ? c->aux->prefix : "",
                                        callee ? GetString(callee->symbol) : "", c->suffix ? c->suffix : "")
                            : StrPrintf("V%d_%s", c->printag, callee ? GetString(callee->symbol) : "");
   AffLispString(id.c_str());

@@ -37,7 +37,7 @@ char* Var::GlobalName() {
   if (!fullname) {
     std::snprintf(varbuf, sizeof varbuf, "%s", name);
   } else if (aliname) {
-    std::snprintf(varbuf, sizeof varbuf, "%s%s", prefix ? prefix : "", name);
+    std::snprintf(varbuf, sizeof varbuf, "%s%s", vaux->prefix ? vaux->prefix : "", name);
   } else if (ccode && mode == OUTPUT) {
     std::snprintf(varbuf, sizeof varbuf, "*%s", name);
   } else if (mode == LOCAL) {
@@ -1027,7 +1027,7 @@ static const char* KindName(int ytype) {
 void Var::DataPrint(Net*) {
   AffPrintf("%lx Var \"%s\" %s C=%lx T=%lx G=%lx P=%lx N=%lx X=%d Y=%d %s\n", DumpId(this),
             VARMODE[mode], GetString(symbol), DumpId(clock), DumpId(type), DumpId(generator),
-            DumpId(position), DumpId(fnet), vaux->xpos, vaux->ypos, prefix ? prefix : "NULL");
+            DumpId(position), DumpId(static_cast<Net*>(fnet)), vaux->xpos, vaux->ypos, vaux->prefix ? vaux->prefix : "NULL");
 }
 
 void Assert::DataPrint(Net*) {
@@ -1048,7 +1048,7 @@ void Cte::DataPrint(Net*) {
 
 void Type::DataPrint(Net*) {
   AffPrintf("%lx Type %s %s %s %lx %d %lx ", DumpId(this), TTYPE[ttype], GetString(symbol),
-            GetString(rsymbol), DumpId(wsize), size, DumpId(fnet));
+            GetString(rsymbol), DumpId(wsize), size, DumpId(static_cast<Net*>(fnet)));
   for (int i = 0; i < size; i++) AffPrintf("%lx ", DumpId(subtypes[i]));
   Aff("\n");
 }
@@ -1167,7 +1167,7 @@ static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
 
 static void OpDumpLine(Op* o, Net* n, std::vector<DumpItem>& todo) {
   AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(o), KindName(o->ytype), DumpId(o->clock),
-            DumpId(o->fnet), o->aux->xloc, o->aux->yloc, o->aux->yinf, o->aux->ysup, o->aux->times);
+            DumpId(static_cast<Net*>(o->fnet)), o->aux->xloc, o->aux->yloc, o->aux->yinf, o->aux->ysup, o->aux->times);
   int nout = o->outarity > 0 ? o->outarity : 1;
   int nin = o->inarity > 0 ? o->inarity : 1;
   AffPrintf("%d outputs: ", o->outarity);

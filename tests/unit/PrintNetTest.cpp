@@ -66,7 +66,7 @@ TEST_F(PrintNet, GlobalNameFollowsTheNamingOptions) {
   Var* loc = n->PutLocal(Symbol("c"), nullptr, 0, Int(n));
   loc->printag = 7;
   char pre[] = "P_";
-  loc->prefix = pre;
+  loc->SetPrefix(pre);
   struct Case {
     int fullname, aliname, ccode, model;
     Var* v;
