@@ -168,7 +168,7 @@ void Net::Clock() {
   while (clocking) {
     clocking = 0;
     NewMark();
-    for (ItemList* l : {outputs, locals})
+    for (ItemList* l : ItemLists{outputs, locals})
       for (eList* e = l->first; e; e = e->next)
         if (Wire* w = static_cast<Var*>(e->pval)->generator) w->Clock(clocking);
     if (PseudoOut() && PseudoOut()->generator) {

@@ -260,7 +260,7 @@ void Net::NewClock() {
   clocknet = this;
   // 1. Nets implemented outside are not analysed.
   if (ntype == FUNC || ntype == EXTBLOC) {
-    for (ItemList* l : {outputs, inputs})
+    for (ItemList* l : ItemLists{outputs, inputs})
       for (eList* e = l->first; e; e = e->next) {
         Var* v = static_cast<Var*>(e->pval);
         if (v->generator) v->generator->clock = v->clock;
@@ -438,7 +438,7 @@ void Wire::ResetClock(Var* nw) {
 void Net::ResetClock(Var* nw) {
   NewMark();
   SetIsClock(nw);
-  for (ItemList* l : {outputs, locals})
+  for (ItemList* l : ItemLists{outputs, locals})
     for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->isclock = 0;
   for (eList* e = inputs->first; e; e = e->next) static_cast<Var*>(e->pval)->isclock = 0;
   std::vector<Wire*> todo;

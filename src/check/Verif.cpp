@@ -461,7 +461,7 @@ void Net::TypeCheckingInit() {
   ck.Walk(PseudoOut() ? PseudoOut()->generator : nullptr);
   walk(asserts);
   walk(locals);
-  for (ItemList* l : {outputs, inputs, locals})
+  for (ItemList* l : ItemLists{outputs, inputs, locals})
     for (eList* e = l->first; e; e = e->next) {
       Wire* x = static_cast<Var*>(e->pval)->position;
       if (x && !x->srcs->Empty()) ck.Walk(x);

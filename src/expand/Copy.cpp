@@ -406,7 +406,7 @@ void Gate::Components(Net* pal, Net* neo) {
 
 void Net::Components(Net* nt) {
   std::vector<Wire*> todo;
-  for (ItemList* l : {inputs, outputs, locals, asserts}) {
+  for (ItemList* l : ItemLists{inputs, outputs, locals, asserts}) {
     Iter ir;
     Ident* v = nullptr;
     Begin(l, ir);

@@ -115,7 +115,7 @@ static void CheckSizesKnown(Net* n) {
       known[top] = false;
     return ok;
   };
-  for (ItemList* l : {n->inputs, n->outputs, n->locals})
+  for (ItemList* l : ItemLists{n->inputs, n->outputs, n->locals})
     for (Item* it : Snapshot<Item>(l)) {
       Ident* id = static_cast<Ident*>(it);
       if (!isknown(id->type))
@@ -503,7 +503,7 @@ static void AdoptTypes(Net* self, Net* C) {
   auto local = [C](Type* t) {
     return t && !IsUndetermined(t) && t->fnet == C && t->aux->brother ? static_cast<Type*>(t->aux->brother) : t;
   };
-  for (ItemList* l : {C->outputs, C->inputs, C->locals, C->consts})
+  for (ItemList* l : ItemLists{C->outputs, C->inputs, C->locals, C->consts})
     for (eList* e = l->first; e; e = e->next) {
       Ident* d = static_cast<Ident*>(e->pval);
       d->type = local(d->type);
@@ -598,7 +598,7 @@ static void InlineCall(Net* self, Call* call) {
   // 6.-8.
   BindCall(self, C, call);
   // 9.
-  for (ItemList* l : {C->inputs, C->outputs})
+  for (ItemList* l : ItemLists{C->inputs, C->outputs})
     for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
   // 10.
   if (C->markval > self->markval) self->markval = C->markval;
@@ -606,7 +606,7 @@ static void InlineCall(Net* self, Call* call) {
   // 11.
   AdoptTypes(self, C);
   // 12.
-  for (ItemList* l : {C->locals, C->inputs, C->outputs}) AdoptItems(self, l, self->locals);
+  for (ItemList* l : ItemLists{C->locals, C->inputs, C->outputs}) AdoptItems(self, l, self->locals);
   AdoptItems(self, C->asserts, self->asserts);
   // 13.
   AdoptConsts(self, C);
@@ -658,7 +658,7 @@ static std::unordered_set<Net*> MovedInstances(Net* top) {
     Call* c = only[x];
     if (u.second != 1 || x == top || x->ntype != NODE || !x->params || c->clock) continue;
     bool clockformal = false;
-    for (ItemList* l : {x->inputs, x->outputs})
+    for (ItemList* l : ItemLists{x->inputs, x->outputs})
       for (eList* e = l->first; e; e = e->next) clockformal = clockformal || static_cast<Var*>(e->pval)->isclock;
     if (!clockformal) moved.insert(x);
   }
@@ -724,7 +724,7 @@ static void InlineMoved(Net* self, Call* top) {
     Call* call = f.call;
     stack.pop_back();
     BindCall(self, X, call);
-    for (ItemList* l : {X->inputs, X->outputs})
+    for (ItemList* l : ItemLists{X->inputs, X->outputs})
       for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
     AdoptItems(self, X->inputs, self->locals);
     AdoptItems(self, X->outputs, self->locals);
@@ -872,7 +872,7 @@ void Call::AssignPrefix(const char*, int symb, const char* suf) {
 
 void Net::AssignPrefix(const char*, int symb, const char* suf) {
   NewMark();
-  for (ItemList* l : {outputs, locals, asserts, inputs}) {
+  for (ItemList* l : ItemLists{outputs, locals, asserts, inputs}) {
     Iter ir;
     Ident* v = nullptr;
     Begin(l, ir);
@@ -890,7 +890,7 @@ void Var::FillAliasFile() {
 }
 
 void Net::FillAliasFile() {
-  for (ItemList* l : {inputs, outputs, locals}) {
+  for (ItemList* l : ItemLists{inputs, outputs, locals}) {
     Iter ir;
     Var* v = nullptr;
     Begin(l, ir);

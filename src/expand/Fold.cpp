@@ -178,7 +178,7 @@ void Net::EvalStaticExprInit() {
   if (PseudoOut()) f.Run(PseudoOut()->generator);
   idents(asserts);
   idents(locals);
-  for (ItemList* l : {outputs, inputs, locals}) {
+  for (ItemList* l : ItemLists{outputs, inputs, locals}) {
     std::vector<Wire*> ws;
     for (eList* e = l ? l->first : nullptr; e; e = e->next) {
       Var* v = static_cast<Var*>(e->pval);

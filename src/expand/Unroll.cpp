@@ -597,11 +597,10 @@ void Net::UnrollInit() {
   std::vector<Var*> souts = VarsOf(outputs), sins = VarsOf(inputs), slocs = VarsOf(locals);
   std::vector<Assert*> sasserts;
   for (eList* e = asserts->first; e; e = e->next) sasserts.push_back(static_cast<Assert*>(e->pval));
-  ItemList* oldasserts = asserts;
-  outputs = new ItemList;
-  inputs = new ItemList;
-  locals = new ItemList;
-  asserts = new ItemList;
+  SetAside(outputs);
+  SetAside(inputs);
+  SetAside(locals);
+  ItemList* oldasserts = SetAside(asserts);
 
   // 3. Element variables.
   for (Var* v : souts) v->Unroll();
@@ -709,10 +708,11 @@ void Net::UnrollInit() {
     for (Var* v : *g)
       if (v->alive && !st->kept.count(v)) v->Delete();
   {
-    ItemList* keep = asserts;
-    asserts = oldasserts;
+    ItemList* keep = SetAside(asserts);
+    MoveMembers(oldasserts, asserts);
     for (Assert* a : structasserts) a->Delete();
-    asserts = keep;
+    MoveMembers(asserts, oldasserts);
+    MoveMembers(keep, asserts);
   }
 
   // 9. The joints are resolved.

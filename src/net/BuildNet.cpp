@@ -430,7 +430,7 @@ void Net::SuppressAliasedTypeInit() {
   std::vector<std::pair<Var*, Type*>> written;
   if (externals && this != rootnet) {
     std::unordered_map<Type*, Type*> memo;
-    for (ItemList* l : {inputs, outputs, locals})
+    for (ItemList* l : ItemLists{inputs, outputs, locals})
       for (eList* e = l->first; e; e = e->next) {
         Var* v = static_cast<Var*>(e->pval);
         if (Type* w = WrittenCopy(this, v->type, memo)) written.emplace_back(v, w);
@@ -468,7 +468,7 @@ void Net::SuppressAliasedTypeInit() {
                         .c_str());
     }
   };
-  for (ItemList* l : {inputs, outputs, locals, consts})
+  for (ItemList* l : ItemLists{inputs, outputs, locals, consts})
     for (Item* it : Snapshot<Item>(l)) resolve(static_cast<Ident*>(it));
   MemoLocalTypes(false);
   // 4. A variable whose type stays unknown keeps its type as written.
@@ -1682,8 +1682,7 @@ void Net::DestroyGlobals() {
   }
   DropTypes(this, [](Type* t) { return t->ttype != EXT; });
   if (!types->Empty()) {
-    exttypes = types;
-    types = new ItemList;
+    exttypes = SetAside(types);
   }
   for (Item* it : Snapshot<Item>(consts)) {
     Cte* c = static_cast<Cte*>(it);
@@ -1698,8 +1697,7 @@ void Net::DestroyGlobals() {
   while (consts->Next(ir, c))
     if (!c->alive || c->isset) consts->Delete(ir);
   if (!consts->Empty()) {
-    extconsts = consts;
-    consts = new ItemList;
+    extconsts = SetAside(consts);
   }
 }
 

@@ -80,9 +80,9 @@ static int HintedSlot(const Gate* g, const eList* e, const Wire* w, bool in) {
 // lists (NetIndex), and every candidate is checked against the list itself
 // before it is returned, so the answer is the one a search of the list in
 // list order would give, whatever path edited the list:
-//  - an item removed from a list directly (List::Delete, List::Remove) or a
-//    list object replaced by another is no longer a member: its stored cell
-//    no longer records it in that list;
+//  - an item removed from a list directly (List::Delete, List::Remove), or
+//    whose cell was moved to another list object, is no longer a member: its
+//    stored cell no longer records it in that list;
 //  - items put at either end of a list directly are seen when the list's
 //    ends are checked before each look-up and each append, and the list is
 //    then read again;
@@ -409,6 +409,18 @@ void Net::AppendItem(List* l, Item* it) { AppendListed(this, l, it); }
 
 void Net::RemoveItem(List* l, Item* it) { RemoveListed(l, it); }
 
+void Net::MoveMembers(ItemList* from, ItemList* into) {
+  if (!into->Empty()) KORVAL_INTERNAL("Net::MoveMembers: the list moved into is not empty");
+  TakeCells(from, *into);
+  Reread(this, into);
+}
+
+ItemList* Net::SetAside(ItemList* l) {
+  ItemList* aside = NewItemList();
+  MoveMembers(l, aside);
+  return aside;
+}
+
 void Net::IndexItem(Item* it) {
   if (!it || !alive) return;
   ListKind k = KindOf(this, it->listof);
@@ -544,7 +556,7 @@ void GivePositionWires() {
     Net* n = todo.back();
     todo.pop_back();
     if (!n->alive) continue;
-    for (ItemList* l : {n->inputs, n->outputs, n->locals})
+    for (ItemList* l : ItemLists{n->inputs, n->outputs, n->locals})
       for (eList* e = l ? l->first : nullptr; e; e = e->next) {
         Item* it = static_cast<Item*>(e->pval);
         if (it->IsVar()) GiveWire(static_cast<Var*>(it));
@@ -1395,16 +1407,6 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
     NAux()->bbox = bbox;
     NAux()->bboy = bboy;
   }
-  inputs = NewItemList();
-  outputs = NewItemList();
-  locals = NewItemList();
-  asserts = NewItemList();
-  consts = NewItemList();
-  types = NewItemList();
-  calls = NewItemList();
-  sons = new NetList;
-  otypes = NewItemList();
-  itypes = NewItemList();
   pseudotype = GetType(0, 0, 0, nullptr, nullptr, BOOL);
   pseudoserial = static_cast<uint32_t>(NextSerial());
   for (int i = 1; i < 6; i++) NextSerial();
@@ -1441,13 +1443,13 @@ void Net::Destroy() {
       v->fnet = this;
       v->Delete();
     }
-  for (ItemList* l : {outputs, locals})
+  for (ItemList* l : ItemLists{outputs, locals})
     for (Item* it : Snapshot<Item>(l))
       if (it->alive) {
         static_cast<Var*>(it)->inlist = 1;
         it->Delete();
       }
-  for (ItemList* l : {asserts, consts, extconsts, types, exttypes})
+  for (ItemList* l : ItemLists{asserts, consts, extconsts, types, exttypes})
     for (Item* it : Snapshot<Item>(l))
       if (it->alive) it->Delete();
   pseudoserial = 0;  // never made now

@@ -16,6 +16,7 @@
 #define KORVAL_NET_CLASS_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,21 @@ class Item : public ArenaObject {
   int IsCall() const { return itype == CALL; }
   int IsOp() const { return itype == OP; }
 };
+
+// A list held inside the object that owns it, used like a pointer to a
+// list object (w->srcs->Append(g), ItemList* l = w->srcs).
+template <class L>
+class Held {
+ public:
+  L* operator->() const { return &list_; }
+  operator L*() const { return &list_; }
+
+ private:
+  mutable L list_;
+};
+using HeldList = Held<ItemList>;
+// Lists named together in a loop (for (ItemList* l : ItemLists{...})).
+using ItemLists = std::initializer_list<ItemList*>;
 
 // ---- Type ----------------------------------------------------------------
 class Type : public Item {
@@ -497,31 +513,29 @@ class Net : public Item {
   yaccnode* def;
   yaccnode* pdef;
   Var* clock;
-  ItemList* inputs;
-  ItemList* outputs;
-  ItemList* locals;
-  ItemList* consts;
+  HeldList inputs;
+  HeldList outputs;
+  HeldList locals;
+  HeldList consts;
   ItemList* extconsts;
-  ItemList* types;
+  HeldList types;
   ItemList* exttypes;
-  ItemList* asserts;
+  HeldList asserts;
   ItemList* params;
-  int pararity, parsize;
   int symbol;
   int pragma;
-  ItemList* calls;
+  HeldList calls;
   Net* father;
-  NetList* sons;
+  Held<NetList> sons;
   int markval, affmarkval;
   int metamark;
   int printag;
-  int parfixed;
   NBF ntype;
   int isstatic;
+  HeldList otypes;
+  HeldList itypes;
+  int order, porder, corder;
   int expanded;
-  ItemList* otypes;
-  ItemList* itypes;
-  int order, porder, corder, lorder;
   // The pseudo variables: made the first time they are asked for
   // (PseudoIn, PseudoOut: by a gate without operands or results, or by a
   // pass that walks from them; a net built and left alone never has
@@ -786,6 +800,13 @@ class Net : public Item {
   // look-up indexes kept up to date (Net.cpp).
   void AppendItem(List* l, Item* it);
   static void RemoveItem(List* l, Item* it);
+  // The members of list `from` moved, in order, to the empty list `into`,
+  // where they are then registered (and indexed, when `into` is an indexed
+  // list of this net): what a net's list held before it is set aside, or
+  // back in it afterwards.
+  void MoveMembers(ItemList* from, ItemList* into);
+  // The members of l moved to a new list, returned (l is left empty).
+  ItemList* SetAside(ItemList* l);
   void TopBottomExpansion();
   void TopBottomExpansion1();
   void TopBottomExpansion2();
@@ -840,17 +861,6 @@ class Net : public Item {
   void MemoLocalTypes(bool on);
 };
 
-// ---- Wire ----------------------------------------------------------------
-// A list held inside the object that owns it, used like a pointer to a
-// list object (w->srcs->Append(g), ItemList* l = w->srcs).
-class HeldList {
- public:
-  ItemList* operator->() const { return &list_; }
-  operator ItemList*() const { return &list_; }
-
- private:
-  mutable ItemList list_;
-};
 
 // The fields of a wire that only the unrolling, copying and sorting use,
 // kept like those of an item (ItemAux).

@@ -247,7 +247,7 @@ void CGen::ReserveNames() {
   // called pre or current, and the numbers of local names (their print
   // tags) come from the same counter, so only the plain names of inputs
   // and outputs could collide: those are checked through `used_`.
-  for (ItemList* l : {n_->inputs, n_->outputs, n_->locals}) {
+  for (ItemList* l : ItemLists{n_->inputs, n_->outputs, n_->locals}) {
     Iter ir;
     Var* v = nullptr;
     l->Begin(ir);
@@ -377,7 +377,7 @@ void CGen::Refuse(const char* where) {
   n_->calls->Begin(ir);
   while (!bad && n_->calls->Next(ir, call))
     if (call->net && (call->net->ntype == NODE || call->net->ntype == BLOC)) bad = true;
-  for (ItemList* l : {n_->inputs, n_->outputs, n_->locals}) {
+  for (ItemList* l : ItemLists{n_->inputs, n_->outputs, n_->locals}) {
     Var* v = nullptr;
     l->Begin(ir);
     while (!bad && l->Next(ir, v))
@@ -391,7 +391,7 @@ void CGen::Refuse(const char* where) {
     auto root = [&](Var* v) {
       if (v && v->generator && seen.insert(v->generator).second) stack.push_back(v->generator);
     };
-    for (ItemList* l : {n_->outputs, n_->locals, n_->asserts}) {
+    for (ItemList* l : ItemLists{n_->outputs, n_->locals, n_->asserts}) {
       Ident* v = nullptr;
       l->Begin(ir);
       while (l->Next(ir, v))
@@ -1170,7 +1170,7 @@ void CGen::CPrintPreAff() {
 // clock.
 void CGen::CPrintInitAff() {
   if (true_init) Aff("\ntrue_init = false;");
-  for (ItemList* l : {n_->inputs, n_->outputs, n_->locals}) {
+  for (ItemList* l : ItemLists{n_->inputs, n_->outputs, n_->locals}) {
     Iter ir;
     Var* v = nullptr;
     l->Begin(ir);
@@ -1459,7 +1459,7 @@ void CGen::CPrintDecls() {
   };
   Iter ir;
   Var* v = nullptr;
-  for (ItemList* l : {n_->inputs, n_->outputs}) {
+  for (ItemList* l : ItemLists{n_->inputs, n_->outputs}) {
     l->Begin(ir);
     while (l->Next(ir, v)) decl(v, false);
   }
@@ -1683,7 +1683,7 @@ void CGen::CCodeHeader() {
   bool first = true;
   Iter ir;
   Var* v = nullptr;
-  for (ItemList* l : {n_->inputs, n_->outputs}) {
+  for (ItemList* l : ItemLists{n_->inputs, n_->outputs}) {
     l->Begin(ir);
     while (l->Next(ir, v)) {
       if (!first) s += ", ";

@@ -493,7 +493,7 @@ Item* LinearGetItem(Net* n, int sym) {
   };
   auto ident = [](Item* it) { return static_cast<Ident*>(it)->symbol; };
   auto type = [](Item* it) { return static_cast<Type*>(it)->symbol; };
-  for (List* l : {n->inputs, n->outputs, n->locals})
+  for (List* l : ItemLists{n->inputs, n->outputs, n->locals})
     if (Item* it = find(l, ident)) return it;
   for (Net* m = n; m; m = m->father)
     if (Item* it = find(m->consts, ident)) return it;
@@ -560,8 +560,13 @@ TEST_F(NetFixture, LookUpsFollowListsEditedDirectly) {
   check("synonym dropped");
   EXPECT_EQ(n->GetItem(Symbol("t")), nullptr);
 
-  n->types = new ItemList;   // the list object replaced
-  check("types replaced");
+  {  // the cells moved to another list object behind the index's back
+    ItemList* other = new ItemList;
+    other->first = n->types->first;
+    other->last = n->types->last;
+    n->types->first = n->types->last = nullptr;
+  }
+  check("types moved away");
   EXPECT_NE(n->GetType(Symbol("u"), 0, 0, nullptr, nullptr, EXT), ext);
   EXPECT_NE(n->GetType(0, 0, 0, nullptr, nullptr, BOOL), b);
 
@@ -607,6 +612,21 @@ TEST_F(NetFixture, LongListsWithRepeatedNames) {
   for (int round = 0; round < 8; round++) DropEntry(n->locals, vars[round * 5 + 4]);  // every other e
   check("all but the last e removed");
   EXPECT_EQ(n->GetItem(Symbol("e")), late);
+
+  // The members set aside in another list object (as the unrolling does),
+  // new ones declared, and the old ones brought back.
+  ItemList* aside = n->SetAside(n->locals);
+  check("set aside");
+  EXPECT_EQ(n->GetItem(Symbol("b")), nullptr);
+  Var* fresh = n->AddLocal(Symbol("b"), nullptr, 0, b);
+  check("declared after setting aside");
+  EXPECT_EQ(n->GetItem(Symbol("b")), fresh);
+  Net::RemoveItem(aside, vars[1]);
+  ItemList* later = n->SetAside(n->locals);
+  n->MoveMembers(aside, n->locals);
+  check("brought back");
+  EXPECT_EQ(n->GetItem(Symbol("b")), vars[6]);
+  EXPECT_EQ(Items(later), std::vector<Item*>{fresh});
 }
 
 // ---- Net teardown and clean-up ----------------------------------------------
