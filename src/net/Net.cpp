@@ -906,6 +906,8 @@ Wire::Wire(Net* fnet) : fnet(fnet), alive(1) { clock = StartClock(); }
 
 Wire::Wire(Net* fnet, uint32_t serial) : fnet(fnet), serial(serial), alive(1) { clock = StartClock(); }
 
+// The tuple sizes noted by the check of expression lists, by wire (only
+// nets with list operators are checked; a deleted wire's entry goes).
 static std::unordered_map<const Wire*, int> listsizes;
 
 int Wire::ListSize() const {
@@ -1397,6 +1399,8 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
       ntype(ntype),
       isstatic(isstatic),
       depth(depth) {
+  // The net takes its number before anything it makes names it as owner
+  // (its own `fnet` included: the item part was built before the number).
   netid = static_cast<uint32_t>(netstorage.size());
   netstorage.push_back(this);
   netstore = netstorage.data();

@@ -861,7 +861,7 @@ class Net : public Item {
   void MemoLocalTypes(bool on);
 };
 
-
+// ---- Wire ----------------------------------------------------------------
 // The fields of a wire that only the unrolling, copying and sorting use,
 // kept like those of an item (ItemAux).
 struct WireAux : ArenaObject {
