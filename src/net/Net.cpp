@@ -1403,7 +1403,6 @@ Net::Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntyp
   // (its own `fnet` included: the item part was built before the number).
   netid = static_cast<uint32_t>(netstorage.size());
   netstorage.push_back(this);
-  netstore = netstorage.data();
   fnet = this;
   printag = NetCounter++;
   clock = StartClock();

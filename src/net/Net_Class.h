@@ -81,10 +81,9 @@ Var* StartClock();
 Wire** NewWireArray(int n);
 
 // A net named by its number (4 bytes where a pointer takes 8): every net
-// takes the next number when it is made, and `netstore` maps numbers back to
-// nets (number 0 is no net). Assigned from a net pointer, read as one.
+// takes the next number when it is made, and `netstorage` maps numbers back
+// to nets (number 0 is no net). Assigned from a net pointer, read as one.
 inline std::vector<Net*> netstorage{nullptr};
-inline Net* const* netstore = netstorage.data();
 uint32_t NumberOf(const Net* n);
 class NetRef {
  public:
@@ -94,8 +93,8 @@ class NetRef {
     id_ = NumberOf(n);
     return *this;
   }
-  operator Net*() const { return netstore[id_]; }
-  Net* operator->() const { return netstore[id_]; }
+  operator Net*() const { return netstorage[id_]; }
+  Net* operator->() const { return netstorage[id_]; }
 
  private:
   uint32_t id_ = 0;
