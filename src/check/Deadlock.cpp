@@ -213,7 +213,7 @@ void Net::PlaceDeadlock() {
     Var* v = nullptr;
     l->Begin(ir);
     while (l->Next(ir, v))
-      if (v->position) v->position->Deadlock(sort, nullptr);
+      if (v->vaux->position) v->vaux->position->Deadlock(sort, nullptr);
   }
   SortOrNotify(this, sort);
   delete sort;

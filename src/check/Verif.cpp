@@ -443,7 +443,7 @@ void Net::TypeCheckingInit() {
   ComputeCTypeInit();
   auto positions = [this](ItemList* l) {
     for (eList* e = l ? l->first : nullptr; e; e = e->next)
-      ComputeCType(static_cast<Var*>(e->pval)->position);
+      ComputeCType(static_cast<Var*>(e->pval)->vaux->position);
   };
   positions(outputs);
   positions(inputs);
@@ -463,7 +463,7 @@ void Net::TypeCheckingInit() {
   walk(locals);
   for (ItemList* l : ItemLists{outputs, inputs, locals})
     for (eList* e = l->first; e; e = e->next) {
-      Wire* x = static_cast<Var*>(e->pval)->position;
+      Wire* x = static_cast<Var*>(e->pval)->vaux->position;
       if (x && !x->srcs->Empty()) ck.Walk(x);
     }
 }

@@ -320,7 +320,7 @@ void Var::NotDefined() {
 
 void Var::PlaceDefinedOnce() {
   Net* n = fnet;
-  Wire* x = position;
+  Wire* x = vaux->position;
   if (x) {
     int defs = 0;
     std::vector<Op*> parts;
@@ -354,8 +354,8 @@ void Var::PlaceDefinedOnce() {
     Var* u = nullptr;
     generator->IdfBegin(ir);
     while (!w2 && generator->VarIdf(ir, u))
-      if (u->generator == generator && u->position && !u->position->srcs->Empty()) w2 = u;
-    if (w2 && w2 != this && x && !x->srcs->Empty() && w2->position != x)
+      if (u->generator == generator && u->vaux->position && !u->vaux->position->srcs->Empty()) w2 = u;
+    if (w2 && w2 != this && x && !x->srcs->Empty() && w2->vaux->position != x)
       Warn("Var::PLaceDefinedOnce",
            StrPrintf("Extended placement : two definitions for V%d_%s andt V%d_%s in node %s",
                      printag, Name(this), w2->printag, Name(w2), Name(n)));

@@ -276,7 +276,7 @@ static void CopyWiresOf(Net* nt, ItemList* l, Net* ntc, bool position, bool skip
     if (!vc) continue;
     if (position) {
       Var* x = static_cast<Var*>(v);
-      AbsorbCopy(static_cast<Var*>(vc)->position, x->position, nt, ntc);
+      AbsorbCopy(static_cast<Var*>(vc)->vaux->position, x->vaux->position, nt, ntc);
     } else {
       AbsorbCopy(vc->generator, v->generator, nt, ntc);
     }
@@ -287,7 +287,7 @@ static Net* NewCopyNet(Net* nt) {
   Net* ntc = new Net(nt->father, nt->depth, nt->def, nt->symbol, nt->pragma, nt->ntype, nullptr,
                      nullptr, nt->isstatic);
   ntc->pdef = nt->pdef;
-  ntc->params = nt->params;
+  if (nt->naux->params) ntc->NAux()->params = nt->naux->params;
   return ntc;
 }
 
@@ -376,7 +376,6 @@ static void MoveCones(std::vector<Wire*>& todo, Net* pal, Net* neo) {
       w->type = nullptr;
       w->ctypesize = 0;
       if (w->HasAux()) w->Aux()->split = w->Aux()->split2 = nullptr;
-      w->busy = 0;
       w->SetListSize(0);
       if (w->HasAux()) w->Aux()->sorel = nullptr;
     }
@@ -420,7 +419,7 @@ void Net::Components(Net* nt) {
     Ident* v = nullptr;
     Begin(l, ir);
     while (Next(l, ir, v)) {
-      todo.push_back(pos ? static_cast<Var*>(v)->position : v->generator);
+      todo.push_back(pos ? static_cast<Var*>(v)->vaux->position : v->generator);
       MoveCones(todo, this, nt);
     }
   };

@@ -156,7 +156,7 @@ static void CheckKeptSelections(Net* n) {
     Begin(l, ir);
     while (Next(l, ir, v)) {
       roots.push_back(v->generator);
-      if (position && v->IsVar()) roots.push_back(static_cast<Var*>(v)->position);
+      if (position && v->IsVar()) roots.push_back(static_cast<Var*>(v)->vaux->position);
     }
   };
   add(n->outputs, true);
@@ -392,19 +392,19 @@ static void BindFormal(Net* self, ItemList* l, Var* v, Wire* a, bool isout) {
   Wire* vw = v->generator;
   if (!vw || !a) return;
   if (Var* u = VarOf(a, self)) {
-    Wire* vp = v->position;
+    Wire* vp = v->vaux->position;
     vw->RemoveIdf(v);
     v->generator = nullptr;
     if (vp) {
       vp->RemoveIdf(v);
-      v->position = nullptr;
+      v->VAux()->position = nullptr;
     }
     a->Absorb(vw);
-    if (vp && u->position && vp != u->position) u->position->Absorb(vp);
+    if (vp && u->vaux->position && vp != u->vaux->position) u->vaux->position->Absorb(vp);
     DropVar(l, v);
     return;
   }
-  Wire* vp = v->position;
+  Wire* vp = v->vaux->position;
   bool posused = vp && (!vp->srcs->Empty() || !vp->dsts->Empty());
   if (posused || v->isclock || (isout && !vw->dsts->Empty())) {
     a->Absorb(vw);
@@ -656,7 +656,7 @@ static std::unordered_set<Net*> MovedInstances(Net* top) {
   for (auto& u : uses) {
     Net* x = u.first;
     Call* c = only[x];
-    if (u.second != 1 || x == top || x->ntype != NODE || !x->params || c->clock) continue;
+    if (u.second != 1 || x == top || x->ntype != NODE || !x->naux->params || c->clock) continue;
     bool clockformal = false;
     for (ItemList* l : ItemLists{x->inputs, x->outputs})
       for (eList* e = l->first; e; e = e->next) clockformal = clockformal || static_cast<Var*>(e->pval)->isclock;
@@ -806,7 +806,7 @@ void Net::SuppressUseless() {
         if (d->itype == CTE || (d->itype == VAR && d != v)) useful = false;
       }
     if (useful || v->isclock) continue;
-    Wire* p = v->position;
+    Wire* p = v->vaux->position;
     if (p && (!p->srcs->Empty() || !p->dsts->Empty())) continue;
     recdel = 0;
     RemoveItem(locals, v);

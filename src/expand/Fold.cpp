@@ -182,7 +182,7 @@ void Net::EvalStaticExprInit() {
     std::vector<Wire*> ws;
     for (eList* e = l ? l->first : nullptr; e; e = e->next) {
       Var* v = static_cast<Var*>(e->pval);
-      if (v->position && !v->position->srcs->Empty()) ws.push_back(v->position);
+      if (v->vaux->position && !v->vaux->position->srcs->Empty()) ws.push_back(v->vaux->position);
     }
     for (Wire* w : ws) f.Run(w);
   }

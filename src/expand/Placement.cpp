@@ -23,26 +23,26 @@ bool PlacedRelativeTo(Wire* pos, Wire* target) {
 
 void Var::Prl0ExtendPlacement() {
   Wire* w = generator;
-  if (!w || !position || !position->srcs->Empty()) return;
+  if (!w || !vaux->position || !vaux->position->srcs->Empty()) return;
   Var* placed = nullptr;
   for (eList* e = w->idfs->first; e; e = e->next) {
     Item* it = static_cast<Item*>(e->pval);
     if (it->itype == CTE) return;
     if (it->itype != VAR || it == this || placed) continue;
     Var* v = static_cast<Var*>(it);
-    if (v->position && !v->position->srcs->Empty()) placed = v;
+    if (v->vaux->position && !v->vaux->position->srcs->Empty()) placed = v;
   }
   // A variable placed relative to this one gives it nothing: the two
   // positions would be defined by each other.
-  if (!placed || PlacedRelativeTo(placed->position, position)) return;
+  if (!placed || PlacedRelativeTo(placed->vaux->position, vaux->position)) return;
   Net* n = fnet;
   Wire* zero = n->GetIConst(0)->generator;
   Wire** in = NewWireArray(3);
   Wire** out = NewWireArray(1);
-  in[0] = placed->position;
+  in[0] = placed->vaux->position;
   in[1] = zero;
   in[2] = zero;
-  out[0] = position;
+  out[0] = vaux->position;
   Op* rel = new Op(n, YRelCoord, 3, 1, in, out);
   rel->clock = nullptr;
 }

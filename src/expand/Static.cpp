@@ -86,7 +86,7 @@ void Net::SuppressWithInit() {
   ItemList* ls[3] = {outputs, inputs, locals};
   for (ItemList* l : ls)
     for (l->Begin(ir); l->Next(ir, it);) {
-      Wire* p = static_cast<Var*>(it)->position;
+      Wire* p = static_cast<Var*>(it)->vaux->position;
       if (p && !p->srcs->Empty()) roots.push_back(p);
     }
   for (Wire* w : roots) SuppressWith(w);
@@ -123,7 +123,7 @@ static std::string CallName(Call* cl) {
 // The text of the static values of an instance, for messages.
 static std::string ParamsText(Net* c) {
   std::string s;
-  for (eList* e = c->params ? c->params->first : nullptr; e; e = e->next) {
+  for (eList* e = c->naux->params ? c->naux->params->first : nullptr; e; e = e->next) {
     Cte* x = static_cast<Cte*>(e->pval);
     if (!s.empty()) s += ", ";
     Type* t = Unstatic(x->type);
@@ -144,7 +144,7 @@ static std::unordered_map<std::string, Net*> instances;
 // order (so that two sets are equal only with the same length).
 static std::string ParamsKey(Net* c) {
   std::string s;
-  for (eList* e = c->params ? c->params->first : nullptr; e; e = e->next) {
+  for (eList* e = c->naux->params ? c->naux->params->first : nullptr; e; e = e->next) {
     Cte* x = static_cast<Cte*>(e->pval);
     Type* t = Unstatic(x->type);
     int kind = KnownType(t) ? t->ttype : -1;
@@ -243,7 +243,7 @@ static bool EvalStaticCall(Net* n, Call* cl) {
   Wire* eqw = cl->outarity > 0 ? cl->outputs[0] : nullptr;
   for (ElementWalk e(polym, eqw, n); e.Valid(); e.Next()) {
     Net* c = callee->CopyFirstHalf();
-    c->params = new ItemList;
+    c->NAux()->params = new ItemList;
     std::vector<Var*> cins = Formals(c);
     for (int k = 0; k < cl->inarity && k < static_cast<int>(cins.size()); k++) {
       Var* x = cins[k];
@@ -254,7 +254,7 @@ static bool EvalStaticCall(Net* n, Call* cl) {
         Cte* v = n->GetValue(cl->inputs[k], e.Path(), e.Size());
         if (!v) CallError(n, cl, "const parameter not evaluable", k);
         Cte* p = ParamConst(c, v, c->GetLocalType(v->type));
-        c->params->Append(p);
+        c->naux->params->Append(p);
         x->generator->Absorb(p->generator);
         continue;
       }
@@ -268,7 +268,7 @@ static bool EvalStaticCall(Net* n, Call* cl) {
         if (!v) CallError(n, cl, "const parameter not evaluable", k);
         Cte* p = ParamConst(c, v, BasicType(x->type, f.Path(), f.Size()));
         c->ConnectToStruct(x->generator, p->generator, f.Path(), f.Size());
-        c->params->Append(p);
+        c->naux->params->Append(p);
       }
     }
     // The instances made so far, by node and static values: the same answer

@@ -134,7 +134,7 @@ static void Roots(Net* n, std::vector<Wire*>& roots) {
   ItemList* lists[3] = {n->outputs, n->inputs, n->locals};
   for (ItemList* l : lists)
     for (l->Begin(ir); l->Next(ir, it);) {
-      Wire* p = static_cast<Var*>(it)->position;
+      Wire* p = static_cast<Var*>(it)->vaux->position;
       if (p && !p->srcs->Empty()) roots.push_back(p);
     }
 }

@@ -156,7 +156,7 @@ static void NoteName(Net* n, Var* v) {
 
 void Net::NameElements(Var* vr, int pws) {
   Wire* w = vr->generator;
-  Wire* p = vr->position;
+  Wire* p = vr->vaux->position;
   Wire** split = NewWireArray(pws);
   Wire** split2 = NewWireArray(pws);
   Wire** psplit = NewWireArray(pws);
@@ -177,7 +177,7 @@ void Net::NameElements(Var* vr, int pws) {
     Wire* ew = ev->generator;
     ew->ctypesize = 1;
     ew->type = et;
-    ev->position->ctypesize = 1;
+    ev->vaux->position->ctypesize = 1;
     if (w && w->aux->split) {
       Wire* x = Resolve(w->aux->split[i]);
       Merge(x, ew);
@@ -189,10 +189,10 @@ void Net::NameElements(Var* vr, int pws) {
     }
     if (p && p->aux->split) {
       Wire* x = Resolve(p->aux->split[i]);
-      Merge(x, ev->position);
+      Merge(x, ev->vaux->position);
       psplit[i] = x;
     } else {
-      psplit[i] = ev->position;
+      psplit[i] = ev->vaux->position;
       psplit2[i] = new Wire(this);
       psplit2[i]->ctypesize = 1;
     }
@@ -221,7 +221,7 @@ void Var::GetRidOfOneElArray() {
     type = t;
     n->IndexItem(this);
   }
-  Wire* ws[2] = {generator, position};
+  Wire* ws[2] = {generator, vaux->position};
   for (Wire* w : ws) {
     if (!w || w->aux->split) continue;
     w->Aux()->split = NewWireArray(1);
@@ -588,7 +588,7 @@ void Net::UnrollInit() {
     for (inputs->Begin(ir); inputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
     ItemList* ls[3] = {outputs, inputs, locals};
     for (ItemList* l : ls)
-      for (l->Begin(ir); l->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->position);
+      for (l->Begin(ir); l->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->vaux->position);
     for (Wire* w : roots)
       if (w) ComputeCType(w);
   }
@@ -674,11 +674,11 @@ void Net::UnrollInit() {
   NewMark();
   NewMark();
   for (Var* v : souts)
-    if (v->position) v->position->Unroll(1);
+    if (v->vaux->position) v->vaux->position->Unroll(1);
   for (Var* v : slocs)
-    if (v->position) v->position->Unroll(1);
+    if (v->vaux->position) v->vaux->position->Unroll(1);
   for (Var* v : sins)
-    if (v->position) v->position->Unroll(1);
+    if (v->vaux->position) v->vaux->position->Unroll(1);
 
   // 7. Joints.
   auto joints = [this](Var* v, Wire* w, bool self) {
@@ -700,7 +700,7 @@ void Net::UnrollInit() {
   for (auto* g : groups)
     for (Var* v : *g) joints(v, v->generator, st->kept.count(v) > 0);
   for (auto* g : groups)
-    for (Var* v : *g) joints(v, v->position, st->kept.count(v) > 0);
+    for (Var* v : *g) joints(v, v->vaux->position, st->kept.count(v) > 0);
 
   // 8. The structured variables and assertions go.
   std::vector<Var*>* order[3] = {&souts, &sins, &slocs};
@@ -720,7 +720,7 @@ void Net::UnrollInit() {
   ItemList* lists[3] = {outputs, inputs, locals};
   for (ItemList* l : lists)
     for (Var* v : VarsOf(l)) {
-      Wire* ws[2] = {v->generator, v->position};
+      Wire* ws[2] = {v->generator, v->vaux->position};
       for (Wire* w : ws) {
         if (!w) continue;
         for (eList* e = w->dsts->first; e; e = e->next) {

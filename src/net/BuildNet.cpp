@@ -1605,7 +1605,7 @@ void Net::DestroyTuplesInit() {
     for (Item* it : Snapshot<Item>(l)) roots.push_back(static_cast<Ident*>(it)->generator);
   };
   auto positions = [&roots](ItemList* l) {
-    for (Item* it : Snapshot<Item>(l)) roots.push_back(static_cast<Var*>(it)->position);
+    for (Item* it : Snapshot<Item>(l)) roots.push_back(static_cast<Var*>(it)->vaux->position);
   };
   if (verif) {
     NewMark();
@@ -1682,7 +1682,7 @@ void Net::DestroyGlobals() {
   }
   DropTypes(this, [](Type* t) { return t->ttype != EXT; });
   if (!types->Empty()) {
-    exttypes = SetAside(types);
+    NAux()->exttypes = SetAside(types);
   }
   for (Item* it : Snapshot<Item>(consts)) {
     Cte* c = static_cast<Cte*>(it);
@@ -1697,7 +1697,7 @@ void Net::DestroyGlobals() {
   while (consts->Next(ir, c))
     if (!c->alive || c->isset) consts->Delete(ir);
   if (!consts->Empty()) {
-    extconsts = SetAside(consts);
+    NAux()->extconsts = SetAside(consts);
   }
 }
 

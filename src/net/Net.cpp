@@ -533,18 +533,19 @@ Var::Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, T
 }
 
 Wire* Var::Position() {
-  if (!position) {
-    position = new Wire(fnet, posheld ? static_cast<uint32_t>(serial + 2) : NextSerial());
+  if (!vaux->position) {
+    Wire* w = new Wire(fnet, posheld ? static_cast<uint32_t>(serial + 2) : NextSerial());
+    VAux()->position = w;
     posheld = 0;
-    position->idfs->Append(this);
+    w->idfs->Append(this);
   }
-  return position;
+  return vaux->position;
 }
 
 // A variable that has had a position wire (deleted since, or merged into
 // another) keeps what it has.
 static void GiveWire(Var* v) {
-  if (v->alive && !v->position && v->posheld) v->Position();
+  if (v->alive && !v->vaux->position && v->posheld) v->Position();
 }
 
 void GivePositionWires() {
@@ -594,8 +595,8 @@ void Var::Destroy() {
   if (!alive) return;
   alive = 0;
   if (inlist && fnet) RemoveListed(ListOfMode(fnet, mode), this);
-  if (position && position->alive) {
-    Wire* p = position;
+  if (vaux->position && vaux->position->alive) {
+    Wire* p = vaux->position;
     p->alive = 0;  // the removal must not delete the wire itself
     p->RemoveIdf(this);
     p->alive = 1;
@@ -953,7 +954,7 @@ static bool SignificantIdf(const Wire* w) {
       case VAR: {
         Var* v = static_cast<Var*>(it);
         if (v->mode == OUTPUT) return true;
-        if (v->mode == INPUT && v->position == w && !w->srcs->Empty()) return true;
+        if (v->mode == INPUT && v->vaux->position == w && !w->srcs->Empty()) return true;
         break;
       }
       case CALL: case OP: break;
@@ -967,7 +968,7 @@ static bool PositionInUse(const Wire* w) {
   for (eList* e = w->idfs->first; e; e = e->next) {
     Item* it = static_cast<Item*>(e->pval);
     if (it->itype != VAR) continue;
-    Wire* p = static_cast<Var*>(it)->position;
+    Wire* p = static_cast<Var*>(it)->vaux->position;
     if (p && (!p->srcs->Empty() || !p->dsts->Empty())) return true;
   }
   return false;
@@ -1133,7 +1134,7 @@ void Wire::Delete() {
       }
       case VAR: {
         Var* v = static_cast<Var*>(it);
-        if (v->position == this) v->position = nullptr;
+        if (v->vaux->position == this) v->VAux()->position = nullptr;
         if (v->generator == this) v->generator = nullptr;
         break;
       }
@@ -1188,7 +1189,6 @@ void Wire::Delete() {
   ctypesize = 0;
   type = nullptr;
   fnet = nullptr;
-  busy = 0;
   SetListSize(0);
   if (HasAux()) Aux()->V_T_Index = 0;
   if (HasAux()) Aux()->sorel = nullptr;
@@ -1296,8 +1296,8 @@ void Wire::Absorb(Wire* w) {
         Var* v = static_cast<Var*>(it);
         if (v->generator != w) break;
         v->generator = this;
-        if (first && first->position != v->position && verif && first->position &&
-            v->position && !first->position->srcs->Empty() && !v->position->srcs->Empty()) {
+        if (first && first->vaux->position != v->vaux->position && verif && first->vaux->position &&
+            v->vaux->position && !first->vaux->position->srcs->Empty() && !v->vaux->position->srcs->Empty()) {
           std::snprintf(errst, sizeof errst, "both %s in node %s and %s in node %s have a position",
                         GetString(first->symbol), first->fnet ? GetString(first->fnet->symbol) : "",
                         GetString(v->symbol), v->fnet ? GetString(v->fnet->symbol) : "");
@@ -1452,7 +1452,7 @@ void Net::Destroy() {
         static_cast<Var*>(it)->inlist = 1;
         it->Delete();
       }
-  for (ItemList* l : ItemLists{asserts, consts, extconsts, types, exttypes})
+  for (ItemList* l : ItemLists{asserts, consts, naux->extconsts, types, naux->exttypes})
     for (Item* it : Snapshot<Item>(l))
       if (it->alive) it->Delete();
   pseudoserial = 0;  // never made now
@@ -1461,8 +1461,8 @@ void Net::Destroy() {
   pseudoin = pseudoout = nullptr;
   for (Item* it : Snapshot<Item>(sons))
     if (it->alive) static_cast<Net*>(it)->Destroy();
-  for (List* l : std::initializer_list<List*>{params, inputs, outputs, locals, asserts, consts,
-                                              extconsts, types, exttypes, calls, sons, otypes,
+  for (List* l : std::initializer_list<List*>{naux->params, inputs, outputs, locals, asserts, consts,
+                                              naux->extconsts, types, naux->exttypes, calls, sons, otypes,
                                               itypes, naux->inorig, naux->outorig})
     ClearList(l);
   if (father) father->RemoveSon(this);
@@ -1750,7 +1750,7 @@ Net* Net::GetNet(int sym, ItemList* params) {
     Item* found = FirstMember(n, LK_SONS, &ListIndex::bysym, sym, [&](Item* it) {
       Net* s = static_cast<Net*>(it);
       return it->itype == NET && s->symbol == sym &&
-             (!params || (s->params && ParamsMatch(s->params, params)));
+             (!params || (s->naux->params && ParamsMatch(s->naux->params, params)));
     });
     if (found) return static_cast<Net*>(found);
   }

@@ -284,36 +284,34 @@ struct VarAux : ArenaObject {
   Var* reset;      // reset variable of the hardware encoding
   Wire* clockwire; // the variable used as a clock (hardware encoding)
   char* prefix;    // name prefix from the expansion
-};
-inline const VarAux kNoVarAux{};
-
-class Var : public Ident {
- public:
-  // xpos, ypos, isplaced, ispreplaced, pragma, reset, clockwire, prefix:
-  // read as vaux->xpos, written as VAux()->xpos.
-  const VarAux* vaux = &kNoVarAux;
-  IOL mode;
-  uint8_t coded, init;
-  uint8_t isclock;
-  uint8_t inlist;  // the teardown removes the variable from its net's list
-  // The creation number that the position wire takes when it is made is
-  // the variable's own plus two (after that of its generator), held until
-  // then so that every identity, and every name made from one, is the same
-  // whenever the wire is made; 0 once the wire is made.
-  uint8_t posheld;
-  Var* clock;      // declared clock
   // Placement wire (the variable is one of its identifiers), or null: net
   // construction makes it only for a variable that a placement names, and
   // GivePositionWires gives every variable one before the passes that
   // expect it.
   Wire* position;
+};
+inline const VarAux kNoVarAux{};
+
+class Var : public Ident {
+ public:
+  // xpos, ypos, isplaced, ispreplaced, pragma, reset, clockwire, prefix,
+  // position: read as vaux->xpos, written as VAux()->xpos.
+  AuxRef<VarAux, &kNoVarAux> vaux;
+  IOL mode;
+  // (one-bit flags: the variable takes 80 bytes)
+  uint8_t init : 1;
+  uint8_t isclock : 1;
+  uint8_t inlist : 1;  // the teardown removes the variable from its net's list
+  // The creation number that the position wire takes when it is made is
+  // the variable's own plus two (after that of its generator), held until
+  // then so that every identity, and every name made from one, is the same
+  // whenever the wire is made; 0 once the wire is made.
+  uint8_t posheld : 1;
+  Var* clock;      // declared clock
 
   Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
-  VarAux* VAux() {
-    if (vaux == &kNoVarAux) vaux = new VarAux();
-    return const_cast<VarAux*>(vaux);
-  }
-  bool HasVAux() const { return vaux != &kNoVarAux; }
+  VarAux* VAux() { return vaux.Get(); }
+  bool HasVAux() const { return vaux.Made(); }
   // The expansion's name prefix; setting null makes no record.
   void SetPrefix(char* p) {
     if (p || HasVAux()) VAux()->prefix = p;
@@ -400,7 +398,6 @@ class Gate : public Item {
   // times, width, depth (the drawing's measures), prefix (the expansion's
   // name prefix): read as aux->times, written as Aux()->times.
   int inarity, outarity;
-  uint8_t coded;
   // Setting a null prefix makes no record.
   void SetPrefix(char* p) {
     if (p || HasAux()) Aux()->prefix = p;
@@ -501,14 +498,16 @@ struct NetAux : ArenaObject {
   ItemList* inorig;
   ItemList* outorig;
   ItemList* tempos;
+  // The root's global types and constants, set aside while the nodes are
+  // built; a static instance's actual parameters.
+  ItemList* extconsts;
+  ItemList* exttypes;
+  ItemList* params;
 };
 inline const NetAux kNoNetAux{};
 
 class Net : public Item {
  public:
-  // xmin, ymin, xmax, ymax, bbox, bboy, header, locdecl, inorig, outorig,
-  // tempos: read as naux->bbox, written as NAux()->bbox.
-  const NetAux* naux = &kNoNetAux;
   yaccnode* def;
   yaccnode* pdef;
   Var* clock;
@@ -516,11 +515,8 @@ class Net : public Item {
   HeldList outputs;
   HeldList locals;
   HeldList consts;
-  ItemList* extconsts;
   HeldList types;
-  ItemList* exttypes;
   HeldList asserts;
-  ItemList* params;
   int symbol;
   int pragma;
   HeldList calls;
@@ -556,16 +552,17 @@ class Net : public Item {
   int separate;
   int depth;
   uint32_t netid;  // this net's number (NetRef)
+  // xmin, ymin, xmax, ymax, bbox, bboy, header, locdecl, inorig, outorig,
+  // tempos, extconsts, exttypes, params: read as naux->bbox, written as
+  // NAux()->bbox.
+  AuxRef<NetAux, &kNoNetAux> naux;
   // Implementation: hashed look-ups over the lists above.
   NetIndex* index;
 
   Net(Net* father, int depth, yaccnode* def, int symbol, int pragma, NBF ntype, Wire* bbox,
       Wire* bboy, int isstatic);
-  NetAux* NAux() {
-    if (naux == &kNoNetAux) naux = new NetAux();
-    return const_cast<NetAux*>(naux);
-  }
-  bool HasNAux() const { return naux != &kNoNetAux; }
+  NetAux* NAux() { return naux.Get(); }
+  bool HasNAux() const { return naux.Made(); }
   void Destroy();
 
   // Mark epochs.
@@ -887,9 +884,10 @@ class Wire : public ArenaObject {
   AuxRef<WireAux, &kNoWireAux> aux;
   NetRef fnet;
   uint32_t serial = NextSerial();  // creation number (see NextSerial)
-  int ctypesize;
-  uint8_t alive;
-  uint8_t busy;
+  // The number of scalars the wire's type unrolls to (at most 2^24, see
+  // CheckedCTypeSize), and whether the wire is still in its net: one word.
+  unsigned ctypesize : 31;
+  unsigned alive : 1;
 
   explicit Wire(Net* fnet);
   WireAux* Aux() {

@@ -218,7 +218,7 @@ void PrintAssert(Net* n) {
 
 void PrintPlacement(Net* n) {
   auto eval = [](Var* v) {
-    if (v->position) PlaceVar(v, 0);
+    if (v->vaux->position) PlaceVar(v, 0);
   };
   EachVar(n->outputs, eval);
   EachVar(n->locals, eval);

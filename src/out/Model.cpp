@@ -49,10 +49,10 @@ void CallModelPrint(Call* cl) {
   Net* callee = cl->net;
   Aff(callee ? GetString(callee->symbol) : "");
   Aff(" ");
-  if (callee && callee->params && !callee->params->Empty()) {
+  if (callee && callee->naux->params && !callee->naux->params->Empty()) {
     Aff("(");
     const char* sep = "";
-    for (eList* e = callee->params->first; e; e = e->next) {
+    for (eList* e = callee->naux->params->first; e; e = e->next) {
       AffPrintf("%s%d", sep, static_cast<Cte*>(e->pval)->ival);
       sep = ", ";
     }

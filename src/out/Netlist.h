@@ -25,7 +25,7 @@ inline int BaseKind(Type* t) {
 inline void PlaceVar(Var* v, int prepl) {
   VarAux* a = v->VAux();
   int placed = prepl ? a->ispreplaced : a->isplaced;
-  v->position->Prl0Position(prepl, a->xpos, a->ypos, placed);
+  v->vaux->position->Prl0Position(prepl, a->xpos, a->ypos, placed);
   (prepl ? a->ispreplaced : a->isplaced) = static_cast<uint8_t>(placed);
 }
 

@@ -537,7 +537,7 @@ static Var* PositionOwner(Wire* w) {
   Var* v = nullptr;
   w->IdfBegin(ir);
   while (w->VarIdf(ir, v))
-    if (v->position == w) return v;
+    if (v->vaux->position == w) return v;
   w->IdfBegin(ir);
   return w->VarIdf(ir, v) ? v : nullptr;
 }
@@ -674,7 +674,7 @@ bool HasSource(Wire* w) { return w && !w->srcs->Empty(); }
 // Evaluates the placement of v: absolute (or relative to one), else a
 // pre-placement.
 void EvalPlacement(Var* v) {
-  if (!HasSource(v->position)) return;
+  if (!HasSource(v->vaux->position)) return;
   PlaceVar(v, 0);
   if (!v->vaux->isplaced) PlaceVar(v, 1);
 }
@@ -700,7 +700,7 @@ void Prl0PrintInit(Net* n) {
 // position wire is merged into pos), unless pos is placed relative to it.
 void GivePosition(Wire* w, Wire* pos, int& place) {
   for (Var* v : ValueVars(w)) {
-    Wire* old = v->position;
+    Wire* old = v->vaux->position;
     if (HasSource(old)) continue;
     if (old && PlacedRelativeTo(pos, old)) continue;
     std::vector<Var*> owners;
@@ -709,14 +709,14 @@ void GivePosition(Wire* w, Wire* pos, int& place) {
       Var* u = nullptr;
       old->IdfBegin(ir);
       while (old->VarIdf(ir, u))
-        if (u->position == old) owners.push_back(u);
+        if (u->vaux->position == old) owners.push_back(u);
       pos->Absorb(old);
     } else {
       pos->idfs->Append(v);
       owners.push_back(v);
     }
     for (Var* u : owners) {
-      u->position = pos;
+      u->VAux()->position = pos;
       // Read at once, so that the rest of this pass passes it on.
       if (!u->vaux->isplaced) PlaceVar(u, 1);
     }
@@ -728,7 +728,7 @@ void GivePosition(Wire* w, Wire* pos, int& place) {
 Wire* OwnPosition(Wire* w) {
   Wire* p = nullptr;
   for (Var* v : ValueVars(w))
-    if (PlacedOrPre(v)) p = v->position;
+    if (PlacedOrPre(v)) p = v->vaux->position;
   return p;
 }
 
@@ -753,7 +753,7 @@ void FullPlaceFrom(Net* n, Wire* root, Wire* pos, int& place) {
     }
     if (w->Marked(n)) {
       Var* f = FirstVar(w);
-      back = f && PlacedOrPre(f) ? f->position : nullptr;
+      back = f && PlacedOrPre(f) ? f->vaux->position : nullptr;
       return false;
     }
     w->SetMark(n);
@@ -798,13 +798,13 @@ void Prl0FullPlace(Net* n) {
     place = 0;
     n->NewMark();
     auto root = [&](Var* v) {
-      if (v->generator) FullPlaceFrom(n, v->generator, PlacedOrPre(v) ? v->position : nullptr, place);
+      if (v->generator) FullPlaceFrom(n, v->generator, PlacedOrPre(v) ? v->vaux->position : nullptr, place);
     };
     EachVar(n->outputs, root);
     if (n->PseudoOut()) root(n->PseudoOut());
     EachVar(n->locals, root);
     auto reeval = [](Var* v) {
-      if (v->generator && !v->vaux->isplaced && HasSource(v->position))
+      if (v->generator && !v->vaux->isplaced && HasSource(v->vaux->position))
         PlaceVar(v, 1);
     };
     EachVar(n->outputs, reeval);
@@ -1051,7 +1051,7 @@ void CallCells(Net* n, Call* c) {
   Net* callee = c->net;
   Aff("\n(");
   if (callee) AffPrlNetName(callee);
-  for (eList* e = callee && callee->params ? callee->params->first : nullptr; e; e = e->next)
+  for (eList* e = callee && callee->naux->params ? callee->naux->params->first : nullptr; e; e = e->next)
     AffPrintf(" %d", static_cast<Cte*>(e->pval)->ival);
   std::vector<Var*> formals = callee ? Formals(callee->inputs) : std::vector<Var*>();
   for (int i = 0; i < c->inarity; i++) {

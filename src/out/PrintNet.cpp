@@ -722,7 +722,7 @@ static void LuxPrintPlaceElements(Wire* target, Wire* w, std::vector<int>& path,
 }
 
 void Var::LuxPrintEqPlace(Net*, int& first) {
-  Wire* p = position;
+  Wire* p = vaux->position;
   if (!p) return;
   Iter ir;
   Var* v = nullptr;
@@ -1027,7 +1027,7 @@ static const char* KindName(int ytype) {
 void Var::DataPrint(Net*) {
   AffPrintf("%lx Var \"%s\" %s C=%lx T=%lx G=%lx P=%lx N=%lx X=%d Y=%d %s\n", DumpId(this),
             VARMODE[mode], GetString(symbol), DumpId(clock), DumpId(type), DumpId(generator),
-            DumpId(position), DumpId(static_cast<Net*>(fnet)), vaux->xpos, vaux->ypos, vaux->prefix ? vaux->prefix : "NULL");
+            DumpId(vaux->position), DumpId(static_cast<Net*>(fnet)), vaux->xpos, vaux->ypos, vaux->prefix ? vaux->prefix : "NULL");
 }
 
 void Assert::DataPrint(Net*) {
@@ -1246,6 +1246,7 @@ void Net::FullDataPrint() {
   // 2. Declarations.
   DataPrintList<Cte>(consts, this, "      no Const\n");
   DataPrintList<Type>(types, this, "      no Type\n");
+  ItemList* params = naux->params;
   if (!params) {
     Aff("      no Param\n");
   } else {
@@ -1294,7 +1295,7 @@ void Net::FullDataPrint() {
     Var* v = nullptr;
     Begin(l, jr);
     while (Next(l, jr, v))
-      if (v->position) v->position->FullDataPrint(this);
+      if (v->vaux->position) v->vaux->position->FullDataPrint(this);
   };
   generators(outputs);
   generators(asserts);

@@ -112,7 +112,7 @@ TEST(BuildNet, GlobalConstantsAreCopiedIntoEachNode) {
   EXPECT_EQ(static_cast<Op*>(Sources(kf)[0])->ytype, YSum);
   // The root keeps no named or literal constant.
   EXPECT_TRUE(rootnet->consts->Empty());
-  EXPECT_EQ(rootnet->extconsts, nullptr);
+  EXPECT_EQ(rootnet->naux->extconsts, nullptr);
 }
 
 TEST(BuildNet, ForwardConstantInArraySizeIsCompleted) {

@@ -454,8 +454,8 @@ TEST_F(NetFixture, LookUpOrder) {
   ps.Append(n->GetIConst(3));
   EXPECT_EQ(root->GetNet(Symbol("n"), &ps), nullptr);  // n has no params
   Net* inst = root->PutNet(Symbol("n"), 0, YNodeDecl, nullptr, nullptr, nullptr, 1);
-  inst->params = new ItemList;
-  inst->params->Append(inst->GetIConst(3));
+  inst->NAux()->params = new ItemList;
+  inst->naux->params->Append(inst->GetIConst(3));
   EXPECT_EQ(root->GetNet(Symbol("n"), &ps), inst);
 }
 
