@@ -35,10 +35,10 @@ Var* Op::Clock(int& clocking) {
     case YCurrent: {
       Var* c0 = inarity > 0 && inputs[0] ? inputs[0]->Clock(clocking) : UndefClock();
       if (!c0) KorvalError(888, "Op::Clock", "Already on base clock");
-      if (IsUndetermined(c0) || IsUndetermined(c0->clock)) break;
+      if (IsUndetermined(c0) || IsUndetermined(c0->vaux->clock)) break;
       if (IsUndetermined(clock))
-        clock = Learn(c0->clock, clocking);
-      else if (clock != Representative(c0->clock))
+        clock = Learn(c0->vaux->clock, clocking);
+      else if (clock != Representative(c0->vaux->clock))
         KorvalError(997, "Op::Clock", "Invalid clock combination");
       break;
     }
@@ -93,7 +93,7 @@ Var* Call::Clock(int& clocking) {
     Var* formal = fe ? static_cast<Var*>(fe->pval) : nullptr;
     if (!inputs[i]) continue;
     Var* c = inputs[i]->Clock(clocking);
-    if (IsUndetermined(c) || (formal && IsVarClock(formal->clock))) continue;
+    if (IsUndetermined(c) || (formal && IsVarClock(formal->vaux->clock))) continue;
     if (IsUndetermined(clock))
       clock = Learn(c, clocking);
     else if (Representative(c) != clock)
@@ -124,8 +124,8 @@ Var* Wire::Clock(int& clocking) {
     for (eList* e = idfs->first; e && IsUndetermined(clock); e = e->next) {
       Item* it = static_cast<Item*>(e->pval);
       if (it->itype == VAR && static_cast<Var*>(it)->generator == this &&
-          !IsUndetermined(static_cast<Var*>(it)->clock))
-        clock = Learn(static_cast<Var*>(it)->clock, clocking);
+          !IsUndetermined(static_cast<Var*>(it)->vaux->clock))
+        clock = Learn(static_cast<Var*>(it)->vaux->clock, clocking);
       else if (it->itype == CTE)
         clock = Learn(nullptr, clocking);
     }
@@ -137,10 +137,10 @@ Var* Wire::Clock(int& clocking) {
       if (it->itype != VAR) continue;
       Var* v = static_cast<Var*>(it);
       if (v->generator != this || v->mode == INPUT || v == n->pseudoin || v == n->pseudoout) continue;
-      if (IsUndetermined(v->clock)) {
-        v->clock = clock;
+      if (IsUndetermined(v->vaux->clock)) {
+        v->SetClock(clock);
         clocking = 1;
-      } else if (Representative(v->clock) != clock) {
+      } else if (Representative(v->vaux->clock) != clock) {
         KorvalError(998, "Wire::Clock", "Invalid clock combination");
       }
     }
@@ -153,7 +153,7 @@ void Net::Clock() {
   if (ntype == FUNC || ntype == EXTBLOC) {
     for (eList* e = outputs->first; e; e = e->next) {
       Var* v = static_cast<Var*>(e->pval);
-      v->clock = nullptr;
+      v->SetClock(nullptr);
       if (v->generator) v->generator->clock = nullptr;
     }
     return;
@@ -161,8 +161,8 @@ void Net::Clock() {
   // The inputs carry their declared clocks.
   for (eList* e = inputs->first; e; e = e->next) {
     Var* v = static_cast<Var*>(e->pval);
-    if (v->generator && IsUndetermined(v->generator->clock)) v->generator->clock = v->clock;
-    if (IsVarClock(v->clock)) v->clock->isclock = 1;
+    if (v->generator && IsUndetermined(v->generator->clock)) v->generator->clock = v->vaux->clock;
+    if (IsVarClock(v->vaux->clock)) v->vaux->clock->isclock = 1;
   }
   int clocking = 1;
   while (clocking) {

@@ -90,8 +90,8 @@ Var* CallOutputClock(Call* c, Wire* w, Var* gateclock, int code, const char* whe
       break;
     }
   Var* formal = j >= 0 ? static_cast<Var*>(Nth(callee->outputs, j)) : nullptr;
-  if (!formal || !IsVarClock(formal->clock)) return gateclock;
-  Var* ck = formal->clock;
+  if (!formal || !IsVarClock(formal->vaux->clock)) return gateclock;
+  Var* ck = formal->vaux->clock;
   if (ck->mode == LOCAL) {
     if (oldmsg) KorvalError(code, where, "Clock of an output local");
     std::snprintf(errst, sizeof errst, "Clock of %s is local to node %s", GetString(formal->symbol),
@@ -123,7 +123,7 @@ Var* Op::NewClock() {
       Var* c0 = inarity > 0 && inputs[0] ? inputs[0]->NewClock(0) : UndefClock();
       if (!c0)
         ClockError(997, "Op::NewClock", "expression already on base clock in equation of %s in node %s", o);
-      clock = IsUndetermined(c0) ? UndefClock() : c0->clock;
+      clock = IsUndetermined(c0) ? UndefClock() : c0->vaux->clock;
       break;
     }
     case YWhen: {
@@ -186,7 +186,7 @@ Var* Call::NewClock() {
       Wire* a = inputs[i];
       if (!a) continue;
       Var* c = a->NewClock(0);
-      if (formal && IsVarClock(formal->clock)) {
+      if (formal && IsVarClock(formal->vaux->clock)) {
         if (!c)
           ClockError(997, "Call::NewClock", "(case 3) Invalid clock combination in equation of %s in node %s", o);
         if (IsVarClock(c)) {
@@ -243,16 +243,16 @@ Var* Wire::NewClock(int ignore) {
 static void DeclaredClock(Net* n, Var* v, const char* text) {
   Wire* w = v->generator;
   if (!w) return;
-  if (IsVarClock(v->clock)) v->clock = Representative(v->clock);
+  if (IsVarClock(v->vaux->clock)) v->SetClock(Representative(v->vaux->clock));
   w->SetMark(n);
   if (Known(w->clock)) {
-    if (w->clock != v->clock) {
+    if (w->clock != v->vaux->clock) {
       std::snprintf(errst, sizeof errst, text, GetString(v->symbol), NetName(n));
       KorvalError(993, "Ident::NewClock", errst);
     }
   } else {
-    w->clock = v->clock;
-    SetIsClock(v->clock);
+    w->clock = v->vaux->clock;
+    SetIsClock(v->vaux->clock);
   }
 }
 
@@ -263,8 +263,8 @@ void Net::NewClock() {
     for (ItemList* l : ItemLists{outputs, inputs})
       for (eList* e = l->first; e; e = e->next) {
         Var* v = static_cast<Var*>(e->pval);
-        if (v->generator) v->generator->clock = v->clock;
-        SetIsClock(v->clock);
+        if (v->generator) v->generator->clock = v->vaux->clock;
+        SetIsClock(v->vaux->clock);
       }
     return;
   }
@@ -386,7 +386,7 @@ static void ChangeCones(Net* n, const std::vector<Wire*>& roots, Var* old, Var* 
         if (w->clock == old) w->clock = nw;
         for (eList* e = w->idfs->first; e; e = e->next) {
           Item* it = static_cast<Item*>(e->pval);
-          if (it->itype == VAR && static_cast<Var*>(it)->clock == old) static_cast<Var*>(it)->clock = nw;
+          if (it->itype == VAR && static_cast<Var*>(it)->vaux->clock == old) static_cast<Var*>(it)->SetClock(nw);
           if (it->itype == ASSERT && static_cast<Assert*>(it)->clock == old)
             static_cast<Assert*>(it)->clock = nw;
         }
@@ -424,7 +424,7 @@ static void ResetCones(Net* n, const std::vector<Wire*>& roots, Var* nw) {
         w->clock = nw;
         for (eList* e = w->idfs->first; e; e = e->next) {
           Item* it = static_cast<Item*>(e->pval);
-          if (it->itype == VAR) static_cast<Var*>(it)->clock = nw;
+          if (it->itype == VAR) static_cast<Var*>(it)->SetClock(nw);
         }
       },
       [nw](Gate* g) { g->clock = nw; });

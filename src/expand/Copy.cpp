@@ -200,7 +200,7 @@ static Type* CopyType(Type* t, Net* nt, Net* ntc) {
 Var* Var::Copy(Net* nt, Net* ntc) {
   if (Item* c = CopyOf(this, nt)) return static_cast<Var*>(c);
   Type* t = CopyType(type, nt, ntc);
-  Var* ck = CopyClock(clock, nt, ntc);
+  Var* ck = CopyClock(vaux->clock, nt, ntc);
   if (Item* c = CopyOf(this, nt)) return static_cast<Var*>(c);
   Var* v = new Var(ntc, mode, symbol, NetCounter++, ck, vaux->pragma, t);
   LinkBrothers(this, v, nt);

@@ -136,11 +136,11 @@ void Net::SaveIODecls() {
   Item* it = nullptr;
   for (inputs->Begin(ir); inputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    naux->inorig->Append(new Var(this, INPUT, v->symbol, v->printag, v->clock, v->vaux->pragma, v->type));
+    naux->inorig->Append(new Var(this, INPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
   }
   for (outputs->Begin(ir); outputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    naux->outorig->Append(new Var(this, OUTPUT, v->symbol, v->printag, v->clock, v->vaux->pragma, v->type));
+    naux->outorig->Append(new Var(this, OUTPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
   }
 }
 
@@ -168,9 +168,9 @@ void Net::NameElements(Var* vr, int pws) {
     Var* ev = nullptr;
     int sym = Symbol(name.c_str());
     switch (vr->mode) {
-      case OUTPUT: ev = AddOutput(sym, vr->clock, vr->vaux->pragma, et); break;
-      case INPUT: ev = AddInput(sym, vr->clock, vr->vaux->pragma, et); break;
-      default: ev = AddLocal(sym, vr->clock, vr->vaux->pragma, et); break;
+      case OUTPUT: ev = AddOutput(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
+      case INPUT: ev = AddInput(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
+      default: ev = AddLocal(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
     }
     NoteName(this, ev);
     ev->isclock = vr->isclock;

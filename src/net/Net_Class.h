@@ -284,6 +284,7 @@ struct VarAux : ArenaObject {
   Var* reset;      // reset variable of the hardware encoding
   Wire* clockwire; // the variable used as a clock (hardware encoding)
   char* prefix;    // name prefix from the expansion
+  Var* clock;      // declared clock, null on the base clock
   // Placement wire (the variable is one of its identifiers), or null: net
   // construction makes it only for a variable that a placement names, and
   // GivePositionWires gives every variable one before the passes that
@@ -307,11 +308,14 @@ class Var : public Ident {
   // then so that every identity, and every name made from one, is the same
   // whenever the wire is made; 0 once the wire is made.
   uint8_t posheld : 1;
-  Var* clock;      // declared clock
 
   Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type);
   VarAux* VAux() { return vaux.Get(); }
   bool HasVAux() const { return vaux.Made(); }
+  // The declared clock; setting null (the base clock) makes no record.
+  void SetClock(Var* c) {
+    if (c || HasVAux()) VAux()->clock = c;
+  }
   // The expansion's name prefix; setting null makes no record.
   void SetPrefix(char* p) {
     if (p || HasVAux()) VAux()->prefix = p;

@@ -539,7 +539,7 @@ static const char* PSType(const Type* t) {
 
 // One declaration of a header or of the local declarations.
 static void WritePSDecl(std::string& t, Var* v) {
-  Var* clk = v->clock;
+  Var* clk = v->vaux->clock;
   bool known = !IsUndetermined(clk);
   bool paren = known && (clcks || clk);
   if (paren) StringAff(t, "\\(");

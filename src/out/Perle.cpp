@@ -143,10 +143,10 @@ static Wire* Generator(Net* n, Var* v) {
 
 Wire* Net::HardClock(Var* vr) {
   if (!vr) return GetBConst(1)->generator;
-  if (!IsClockVar(vr->clock)) return Generator(this, vr);
+  if (!IsClockVar(vr->vaux->clock)) return Generator(this, vr);
   if (vr->vaux->clockwire && vr->vaux->clockwire->alive) return vr->vaux->clockwire;
   Wire* own = Generator(this, vr);
-  vr->VAux()->clockwire = NewGate(this, YAnd, own, HardClock(vr->clock));
+  vr->VAux()->clockwire = NewGate(this, YAnd, own, HardClock(vr->vaux->clock));
   return vr->vaux->clockwire;
 }
 

@@ -758,7 +758,7 @@ void Assert::LuxPrint(int& first) {
 // One declared variable: "name: type", in parentheses followed by
 // "when clock" for a clocked one, after "const " for a static one.
 static void LuxPrintVarDecl(Var* v) {
-  bool clocked = IsClockVar(v->clock);
+  bool clocked = IsClockVar(v->vaux->clock);
   if (clocked) Aff("(");
   Type* t = v->type && !IsUndetermined(v->type) ? v->type : nullptr;
   if (Type* w = WrittenType(v)) t = w;
@@ -768,7 +768,7 @@ static void LuxPrintVarDecl(Var* v) {
   if (t) t->LuxPrint();
   if (clocked) {
     Aff(") when ");
-    Aff(v->clock->GlobalName());
+    Aff(v->vaux->clock->GlobalName());
   }
 }
 
@@ -1026,7 +1026,7 @@ static const char* KindName(int ytype) {
 
 void Var::DataPrint(Net*) {
   AffPrintf("%lx Var \"%s\" %s C=%lx T=%lx G=%lx P=%lx N=%lx X=%d Y=%d %s\n", DumpId(this),
-            VARMODE[mode], GetString(symbol), DumpId(clock), DumpId(type), DumpId(generator),
+            VARMODE[mode], GetString(symbol), DumpId(vaux->clock), DumpId(type), DumpId(generator),
             DumpId(vaux->position), DumpId(static_cast<Net*>(fnet)), vaux->xpos, vaux->ypos, vaux->prefix ? vaux->prefix : "NULL");
 }
 

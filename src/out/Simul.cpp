@@ -381,7 +381,7 @@ void CGen::Refuse(const char* where) {
     Var* v = nullptr;
     l->Begin(ir);
     while (!bad && l->Next(ir, v))
-      if (IsClockVar(v->clock)) bad = true;
+      if (IsClockVar(v->vaux->clock)) bad = true;
   }
   if (!bad) {
     // when and current put values on other clocks even without declared
@@ -777,7 +777,7 @@ static std::string IfHead(const std::string& cond) {
 void CGen::OpenClockTest(Var* c) {
   if (!IsClockVar(c)) return;
   std::string cond;
-  for (Var* k = c; IsClockVar(k); k = k->clock) {
+  for (Var* k = c; IsClockVar(k); k = k->vaux->clock) {
     if (!cond.empty()) cond += " andt ";
     cond += "(" + Expr(k) + " == true)";
   }
@@ -834,13 +834,13 @@ void CGen::CPrintAff(Wire* w) {
         for (int j = 0; j < call->outarity; j++)
           if (call->outputs[j] == w) e = "V" + std::to_string(call->ocname[j]) + "_call";
       }
-      OpenClockTest(first->clock);
+      OpenClockTest(first->vaux->clock);
       CKind k = Kind(w);
       std::string s = k.kind == EXT ? "Assign_" + std::string(CTypeName(k)) + "(" + e + ", &" +
                                           Expr(first) + ");"
                                     : Expr(first) + " = " + e + ";";
       Aff(s.c_str());
-      CloseClockTest(first->clock);
+      CloseClockTest(first->vaux->clock);
       Aff("\n");
     }
   } else if (!c && !in && !g) {
@@ -879,7 +879,7 @@ void CGen::Identity(Wire* w, Var* first) {
     if (IsPseudo(v) || v == src || v->mode == INPUT || coded_.count(v)) continue;
     if (!c && !src) break;
     coded_.insert(v);
-    OpenClockTest(v->clock);
+    OpenClockTest(v->vaux->clock);
     CKind k = KindOf(v->type);
     std::string s;
     if (k.kind == EXT)
@@ -887,7 +887,7 @@ void CGen::Identity(Wire* w, Var* first) {
     else
       s = Expr(v) + " = " + value + ";";
     Aff(s.c_str());
-    CloseClockTest(v->clock);
+    CloseClockTest(v->vaux->clock);
     Aff("\n");
   }
   Assert* a = nullptr;
@@ -1552,7 +1552,7 @@ void CGen::CPrintReaction() {
   n_->inputs->Begin(ir);
   while (n_->inputs->Next(ir, v)) {
     CKind t = KindOf(v->type);
-    OpenClockTest(v->clock);
+    OpenClockTest(v->vaux->clock);
     Aff("if (*valid) then\n{\n  ");
     SetTab();
     AffPrintf("PreRead(INPUTS[%d],infile,outfile);\n", k++);
@@ -1561,7 +1561,7 @@ void CGen::CPrintReaction() {
     Aff("\nPostRead(infile,outfile);");
     EraseTab();
     Aff("\n};");
-    CloseClockTest(v->clock);
+    CloseClockTest(v->vaux->clock);
     Aff("\n");
   }
   // At the end of the input the run stops before computing anything from
@@ -1570,10 +1570,10 @@ void CGen::CPrintReaction() {
   CPrintBody();
   Aff("MiddleOfCycle(valid);\n");
   auto write = [&](Var* x, const char* table, int index, bool novalue) {
-    OpenClockTest(x->clock);
+    OpenClockTest(x->vaux->clock);
     CPrintWrite("if (*valid) then\n{\n  ", x, table, index);
-    CloseClockTest(x->clock);
-    if (novalue && IsClockVar(x->clock))
+    CloseClockTest(x->vaux->clock);
+    if (novalue && IsClockVar(x->vaux->clock))
       AffPrintf("\nelse\n   NoValue(%d);\n", index);
     else
       Aff("\n");
@@ -1581,17 +1581,17 @@ void CGen::CPrintReaction() {
   k = 0;
   n_->inputs->Begin(ir);
   while (n_->inputs->Next(ir, v)) {
-    if (IsClockVar(v->clock)) {
+    if (IsClockVar(v->vaux->clock)) {
       // The input's statement in braces, so that nothing else attaches to
       // its clock test.
       Aff("{\n   ");
       SetTab();
     }
-    OpenClockTest(v->clock);
+    OpenClockTest(v->vaux->clock);
     CPrintWrite("if (*valid andt (chrono orel (plus andt (infile != stdin)))) then\n{\n  ", v, "INPUTS",
                 k++);
-    CloseClockTest(v->clock);
-    if (IsClockVar(v->clock)) {
+    CloseClockTest(v->vaux->clock);
+    if (IsClockVar(v->vaux->clock)) {
       EraseTab();
       Aff("\n}");
     }
@@ -1600,16 +1600,16 @@ void CGen::CPrintReaction() {
   k = 0;
   n_->outputs->Begin(ir);
   while (n_->outputs->Next(ir, v)) {
-    if (IsClockVar(v->clock)) {
+    if (IsClockVar(v->vaux->clock)) {
       // Braces: the else below belongs to the clock test, not to the
       // inner test of validity.
-      OpenClockTest(v->clock);
+      OpenClockTest(v->vaux->clock);
       Aff("{\n  ");
       SetTab();
       CPrintWrite("if (*valid) then\n{\n  ", v, "OUTPUTS", k);
       EraseTab();
       Aff("\n}");
-      CloseClockTest(v->clock);
+      CloseClockTest(v->vaux->clock);
       AffPrintf("\nelse\n   NoValue(%d);\n", k);
     } else {
       write(v, "OUTPUTS", k, true);
