@@ -69,7 +69,7 @@ struct Checker {
 
   // The static length of an array type; error 897 when it has none.
   int Length(Type* t, Wire* eq) {
-    Wire* w = SizeSource(t->wsize);
+    Wire* w = SizeSource(t->aux->wsize);
     Net* owner = t->fnet ? t->fnet : n;
     int saved = recdel;
     recdel = 0;

@@ -24,7 +24,7 @@ bool Valid(const Type* t) { return t && !IsUndetermined(t); }
 // the net that owns the type (a sampled size is followed back to the value
 // sampled); -1 when it is not static.
 int ArrayLength(Type* t) {
-  Wire* w = SizeSource(t->wsize);
+  Wire* w = SizeSource(t->aux->wsize);
   if (!w || !t->fnet) return -1;
   // The evaluation may fold the size expression; the constants it reads
   // stay for the other readers.

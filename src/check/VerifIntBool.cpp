@@ -159,7 +159,7 @@ int OpIntToBool(Op* o, Wire* w, int* td, int tds) {
         if (a->ttype == STRUCT) {
           q[0] += a->size;
         } else if (a->ttype == ARRAY) {
-          Cte* len = a->wsize ? n->GetValue(a->wsize, nullptr, 0) : nullptr;
+          Cte* len = a->aux->wsize ? n->GetValue(a->aux->wsize, nullptr, 0) : nullptr;
           if (!len) EqError(897, "Net::OutOfBounds", "Undefined value, equation of %s in node %s", w, n);
           q[0] += len->ival;
         } else {

@@ -188,7 +188,7 @@ Type* Type::Copy(Net* nt, Net* ntc) {
       subs[i] = s && !IsUndetermined(s) ? s->Copy(nt, ntc) : s;
     }
   }
-  Type* t = ntc->GetType(symbol, rsymbol, size, subs, CopyWire(wsize, nt, ntc), ttype);
+  Type* t = ntc->GetType(symbol, rsymbol, size, subs, CopyWire(aux->wsize, nt, ntc), ttype);
   LinkBrothers(this, t, nt);
   return t;
 }
@@ -221,7 +221,7 @@ Cte* Cte::Copy(Net* nt, Net* ntc) {
     c->external = external;
     c->isset = isset;
     c->defined = defined;
-    c->def = def;
+    c->SetDef(aux->cdef);
     c->ival = ival;
     c->rval = rval;
     if (symbol) ntc->IndexItem(c);
@@ -432,7 +432,7 @@ void Net::Components(Net* nt) {
   Iter ir;
   Type* t = nullptr;
   Begin(types, ir);
-  while (Next(types, ir, t)) todo.push_back(t->wsize);
+  while (Next(types, ir, t)) todo.push_back(t->aux->wsize);
   MoveCones(todo, this, nt);
   vars(outputs, true);
   vars(inputs, true);

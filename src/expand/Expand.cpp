@@ -73,8 +73,8 @@ void Net::TopBottomExpansion1() {
 // 1 when the length of array t is an external constant (no value ever).
 static bool ExternalLength(Type* t) {
   if (t->ttype != ARRAY) return false;
-  Cte* c = FirstCte(SizeSource(t->wsize));
-  return c && !c->isset && !c->def;
+  Cte* c = FirstCte(SizeSource(t->aux->wsize));
+  return c && !c->isset && !c->aux->cdef;
 }
 
 // A variable whose array size waits for an external constant holds the

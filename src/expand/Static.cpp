@@ -78,7 +78,7 @@ void Net::SuppressWithInit() {
   Iter ir;
   Item* it = nullptr;
   for (consts->Begin(ir); consts->Next(ir, it);) roots.push_back(static_cast<Cte*>(it)->generator);
-  for (types->Begin(ir); types->Next(ir, it);) roots.push_back(static_cast<Type*>(it)->wsize);
+  for (types->Begin(ir); types->Next(ir, it);) roots.push_back(static_cast<Type*>(it)->aux->wsize);
   for (outputs->Begin(ir); outputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
   if (PseudoOut()) roots.push_back(PseudoOut()->generator);
   for (asserts->Begin(ir); asserts->Next(ir, it);) roots.push_back(static_cast<Ident*>(it)->generator);

@@ -19,7 +19,7 @@ bool StructuredType(Type* t) {
 
 long StaticLength(Type* t, Wire* eqw, Net* n) {
   t = Unstatic(t);
-  Wire* sw = SizeSource(t->wsize);
+  Wire* sw = SizeSource(t->aux->wsize);
   Cte* v = nullptr;
   if (sw && t->fnet) {
     // Folding the size in the type's own net must not take with it the

@@ -298,7 +298,7 @@ static bool WaitsForExternal(Type* t) {
     // constant of the program may be the one it waits for.
     for (eList* e = rootnet->consts->first; e; e = e->next) {
       Cte* c = static_cast<Cte*>(e->pval);
-      if (!c->isset && !c->def) return true;
+      if (!c->isset && !c->aux->cdef) return true;
     }
     return false;
   }
@@ -311,7 +311,7 @@ static bool WaitsForExternal(Type* t) {
       types.pop_back();
       if (!x || IsUndetermined(x) || !seen.insert(x).second) continue;
       for (int i = 0; i < x->size; i++) types.push_back(x->subtypes[i]);
-      if (x->ttype == ARRAY && x->wsize) wires.push_back(x->wsize);
+      if (x->ttype == ARRAY && x->aux->wsize) wires.push_back(x->aux->wsize);
       continue;
     }
     Wire* w = wires.back();
@@ -321,7 +321,7 @@ static bool WaitsForExternal(Type* t) {
     Cte* c = nullptr;
     w->IdfBegin(ir);
     while (w->CteIdf(ir, c))
-      if (!c->isset && !c->def) return true;
+      if (!c->isset && !c->aux->cdef) return true;
     Gate* g = nullptr;
     w->SrcBegin(ir);
     while (w->GateSrc(ir, g))
@@ -349,15 +349,15 @@ Type* WrittenType(const Var* v) {
 // constant of n for a static length, or n's copy of the external constant
 // that is the length; null otherwise.
 static Wire* WrittenSize(Net* n, Type* t) {
-  if (t->fnet == n) return t->wsize;
+  if (t->fnet == n) return t->aux->wsize;
   int len = 0;
   if (StaticArrayLength(t, len)) return n->GetIConst(len)->generator;
-  Wire* w = SizeSource(t->wsize);
+  Wire* w = SizeSource(t->aux->wsize);
   Iter ir;
   Cte* c = nullptr;
   if (w) w->IdfBegin(ir);
   while (w && w->CteIdf(ir, c)) {
-    if (c->isset || c->def) continue;
+    if (c->isset || c->aux->cdef) continue;
     Item* own = n->GetItem(c->symbol);
     if (own && own->IsCte() && own->fnet == n) return static_cast<Cte*>(own)->generator;
     Cte* copy = n->GetExtConst(c);
@@ -424,7 +424,7 @@ void Net::SuppressAliasedTypeInit() {
     externals = false;
     for (eList* e = consts->first; e && !externals; e = e->next) {
       Cte* c = static_cast<Cte*>(e->pval);
-      externals = !c->isset && !c->def;
+      externals = !c->isset && !c->aux->cdef;
     }
   }
   std::vector<std::pair<Var*, Type*>> written;
@@ -637,8 +637,8 @@ static void DetectAliasLoops(Net* root) {
   std::vector<Item*> all = Snapshot<Item>(root->consts);
   for (Item* it : all) it->busy = kFresh;
   auto next = [root](Cte* c) -> Cte* {
-    if (c->isset || !c->def || c->def->ytype != YIdent) return nullptr;
-    Item* n = root->GetItem(c->def->symbol);
+    if (c->isset || !c->aux->cdef || c->aux->cdef->ytype != YIdent) return nullptr;
+    Item* n = root->GetItem(c->aux->cdef->symbol);
     return n && n->IsCte() && n->fnet == root ? static_cast<Cte*>(n) : nullptr;
   };
   for (Item* it : all) {
@@ -774,11 +774,11 @@ static Wire* BuildIdentExp(Net* n, int s, int place) {
       Type* lt = g->type && !IsUndetermined(g->type) && g->type->ttype == ALIAS
                      ? n->GetType(0, g->type->rsymbol, 0, nullptr, nullptr, ALIAS)
                      : n->GetLocalType(g->type);
-      if (g->def) {
+      if (g->aux->cdef) {
         CopyingConst(g, true);
-        Wire* w = n->BuildExp(g->def, place);
+        Wire* w = n->BuildExp(g->aux->cdef, place);
         CopyingConst(g, false);
-        Cte* c = n->PutConst(s, nullptr, lt, g->def);
+        Cte* c = n->PutConst(s, nullptr, lt, g->aux->cdef);
         if (g->external) c->external = 1;
         w->Absorb(c->generator);
         return w;

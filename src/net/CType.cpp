@@ -60,7 +60,7 @@ Wire* SizeSource(Wire* w) {
 
 int StaticArrayLength(Type* t, int& len) {
   if (!IsKind(t, ARRAY) || !t->fnet) return 0;
-  Wire* w = SizeSource(t->wsize);
+  Wire* w = SizeSource(t->aux->wsize);
   if (!w) return 0;
   // Folding the size in the net of the type must not take with it the
   // constants the expression used (other nets may still copy them).
@@ -264,7 +264,7 @@ Type* Net::ModifyCTypeRec(Type* tp, Type* tpc, Type* tpb, int what) {
     case ARRAY: {
       Type* e = ModifyCTypeRec(Elem(tp), tpc, tpb, what);
       if (IsUndetermined(e)) return e;
-      return ArrayOf(this, e, tp->wsize);
+      return ArrayOf(this, e, tp->aux->wsize);
     }
     // 4.
     case LIST:
@@ -313,7 +313,7 @@ Type* Net::CorrectCType(Type* tp, int* td, int tds) {
       fields[static_cast<size_t>(td[i])] = r;
       r = StructOf(this, fields);
     } else {
-      r = ArrayOf(this, r, t->wsize);
+      r = ArrayOf(this, r, t->aux->wsize);
     }
   }
   if (st && Valid(r) && r->ttype != STATIC) r = MakeStatic(this, r);
@@ -440,7 +440,7 @@ Type* Net::PermutCType(Wire** inp, int ar, Type* tpb) {
   Type* e = tpb;
   for (int i = 1; i < ar; i++) {
     if (!IsKind(e, ARRAY)) return nullptr;
-    sizes.push_back(e->wsize);
+    sizes.push_back(e->aux->wsize);
     e = Elem(e);
   }
   Type* r = e;
@@ -665,7 +665,7 @@ void Net::CallCTypeRec(Type* tp, NetList* nl, Iter& ir, int oar, Type** ptp) {
   if (tp->ttype == ARRAY) {
     CallCTypeRec(Elem(tp), nl, ir, oar, ptp);
     for (int k = 0; k < oar; k++)
-      if (Valid(ptp[k])) ptp[k] = ArrayOf(this, ptp[k], tp->wsize);
+      if (Valid(ptp[k])) ptp[k] = ArrayOf(this, ptp[k], tp->aux->wsize);
     return;
   }
   if (tp->ttype == STRUCT) {

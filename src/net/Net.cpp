@@ -280,7 +280,7 @@ static void AddToIndex(ListIndex& x, ListKind k, Item* it) {
   if (k == LK_TYPES && it->itype == TYPE) {
     Type* t = static_cast<Type*>(it);
     if (Indexable(t->ttype))
-      x.bykey[TypeKey(t->symbol, t->rsymbol, t->size, t->subtypes, t->wsize, t->ttype)].push_back(t);
+      x.bykey[TypeKey(t->symbol, t->rsymbol, t->size, t->subtypes, t->aux->wsize, t->ttype)].push_back(t);
   } else if (k == LK_CONSTS && it->itype == CTE) {
     Cte* c = static_cast<Cte*>(it);
     int kind = BaseKind(c->type);
@@ -486,10 +486,10 @@ Type::Type(Net* fnet, int symbol, int rsymbol, int size, Type** subtypes, Wire* 
     : Item(fnet, TYPE),
       ttype(ttype),
       size(size),
-      wsize(wsize),
       subtypes(subtypes),
       rsymbol(rsymbol),
       symbol(symbol) {
+  SetWSize(wsize);
   if (wsize) wsize->idfs->Append(this);
 }
 
@@ -498,9 +498,9 @@ void Type::Destroy() {
   alive = 0;
   symbol = rsymbol = 0;
   size = 0;
-  if (wsize) {
-    wsize->RemoveIdf(this);
-    wsize = nullptr;
+  if (Wire* w = aux->wsize) {
+    w->RemoveIdf(this);
+    SetWSize(nullptr);
   }
   ttype = BOOL;
   if (fnet) RemoveListed(fnet->types, this);
@@ -612,7 +612,8 @@ void Var::Destroy() {
 }
 
 Cte::Cte(Net* fnet, int symbol, int printag, Type* type, yaccnode* def)
-    : Ident(fnet, CTE, symbol, printag, type), rval(0), def(def) {
+    : Ident(fnet, CTE, symbol, printag, type), rval(0) {
+  SetDef(def);
   ival = 0;
   defined = 1;
 }
@@ -638,7 +639,7 @@ void Cte::Destroy() {
   ival = 0;
   rval = 0;
   if (fnet) RemoveListed(fnet->consts, this);
-  def = nullptr;
+  SetDef(nullptr);
   IdentTeardown();
 }
 
@@ -1053,7 +1054,7 @@ void Wire::RemoveIdf(Item* id) {
   // 1.
   if (id->itype == TYPE) {
     Type* t = static_cast<Type*>(id);
-    if (t->wsize == this) t->wsize = nullptr;
+    if (t->aux->wsize == this) t->SetWSize(nullptr);
   } else if (id->itype == VAR || id->itype == CTE || id->itype == ASSERT) {
     Ident* d = static_cast<Ident*>(id);
     if (d->generator == this) d->generator = nullptr;
@@ -1124,7 +1125,7 @@ void Wire::Delete() {
     switch (it->itype) {
       case TYPE: {
         Type* t = static_cast<Type*>(it);
-        if (t->wsize == this) t->wsize = nullptr;
+        if (t->aux->wsize == this) t->SetWSize(nullptr);
         break;
       }
       case NET: {
@@ -1275,8 +1276,8 @@ void Wire::Absorb(Wire* w) {
     switch (it->itype) {
       case TYPE: {
         Type* t = static_cast<Type*>(it);
-        if (t->wsize == w) {
-          t->wsize = this;
+        if (t->aux->wsize == w) {
+          t->SetWSize(this);
           // The type's description changed: GetType must find it under it.
           if (t->fnet) t->fnet->IndexItem(t);
         }
@@ -1570,7 +1571,7 @@ Cte* Net::PutConst(int symbol, Wire* w, Type* type, yaccnode* def) {
   c->symbol = symbol;
   if (c->generator) c->generator->Absorb(w);
   c->type = type;
-  c->def = def;
+  c->SetDef(def);
   c->defined = 1;
   return c;
 }
@@ -1605,7 +1606,7 @@ static bool TypeEqual(const Type* t, int symbol, int rsymbol, int size, Type** s
         if (t->subtypes[i] != subtypes[i]) return false;
       return true;
     case ARRAY:
-      return t->wsize == wsize && t->size > 0 && size > 0 && t->subtypes[0] == subtypes[0];
+      return t->aux->wsize == wsize && t->size > 0 && size > 0 && t->subtypes[0] == subtypes[0];
     case STATIC: return t->size > 0 && size > 0 && t->subtypes[0] == subtypes[0];
     case EXT: return t->symbol == symbol;
     case ALIAS: return t->rsymbol == rsymbol;

@@ -121,7 +121,14 @@ inline long NextSerial() {
 struct ItemAux : ArenaObject {
   int xloc, yloc, yinf, ysup;  // layout
   int times, width, depth;     // layout measures of a gate
-  int* cname;     // an operator's data (the C generator's memory number)
+  // The one rare pointer of each kind, which no other kind has: an
+  // operator's data (the C generator's memory number), a named constant's
+  // defining expression, an array type's size wire.
+  union {
+    int* cname;
+    yaccnode* cdef;
+    Wire* wsize;
+  };
   Item* brother;  // the copy of this item while nets are copied
   Sorel* sorel;   // node in a topological sort in progress
   char* prefix;   // a gate's name prefix from the expansion
@@ -226,13 +233,17 @@ class Type : public Item {
  public:
   TType ttype;
   int size;         // entries of subtypes
-  Wire* wsize;      // ARRAY: wire of the size expression
   Type** subtypes;  // owned
   int rsymbol;      // ALIAS: the referenced name
   int symbol;       // own name, 0 when anonymous
 
   Type(Net* fnet, int symbol, int rsymbol, int size, Type** subtypes, Wire* wsize, TType ttype);
   void Destroy();
+  // ARRAY: the wire of the size expression (aux->wsize); setting null
+  // makes no record.
+  void SetWSize(Wire* w) {
+    if (w || HasAux()) Aux()->wsize = w;
+  }
 
   // Sameness of two types, possibly of different nets; cool 1 ignores one
   // STATIC level on each side, cool 2 also lets a null or scalar tp match
@@ -360,13 +371,17 @@ class Cte : public Ident {
   uint8_t defined;   // 0 for a forward reference not yet defined
   uint8_t external;  // declared external
   Floating rval;
-  yaccnode* def; // defining expression, null for literals
 
   // A named constant.
   Cte(Net* fnet, int symbol, int printag, Type* type, yaccnode* def);
   // A value constant (error 938 on a base type other than BOOL, INT, REAL).
   Cte(Net* fnet, int bval, int ival, Floating rval, int printag, Type* type);
   void Destroy();
+  // The defining expression (aux->cdef), null for literals; setting null
+  // makes no record.
+  void SetDef(yaccnode* d) {
+    if (d || HasAux()) Aux()->cdef = d;
+  }
 
   // Lustre value and dump line (PrintNet.cpp).
   void LuxPrint();

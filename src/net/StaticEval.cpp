@@ -581,8 +581,8 @@ static int PipeLength(Type* t, int& len) {
     len = t->size;
     return 1;
   }
-  if (t->ttype != ARRAY || !t->wsize || !t->fnet) return 0;
-  Cte* c = t->fnet->GetValue(t->wsize, nullptr, 0);
+  if (t->ttype != ARRAY || !t->aux->wsize || !t->fnet) return 0;
+  Cte* c = t->fnet->GetValue(t->aux->wsize, nullptr, 0);
   if (!is_int_const(c)) return 0;
   len = c->ival;
   return 1;

@@ -12,7 +12,7 @@
 // The static length of an array type, when a constant with a known value
 // names its size wire; 0 when it is not known here.
 static int ArrayLength(const Type* t, int& len) {
-  Wire* w = SizeSource(t->wsize);
+  Wire* w = SizeSource(t->aux->wsize);
   if (!w) return 0;
   Iter ir;
   Cte* c = nullptr;
@@ -32,7 +32,7 @@ static int ArrayLength(const Type* t, int& len) {
 static int SameLength(const Type* a, const Type* b) {
   int la = 0, lb = 0;
   if (ArrayLength(a, la) && ArrayLength(b, lb)) return la == lb;
-  return SizeSource(a->wsize) == SizeSource(b->wsize);
+  return SizeSource(a->aux->wsize) == SizeSource(b->aux->wsize);
 }
 
 static bool Valid(const Type* t) { return t && !IsUndetermined(t); }

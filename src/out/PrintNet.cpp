@@ -125,7 +125,7 @@ static void LuxPrintType(Type* t) {
     case ARRAY:
       if (t->size > 0) LuxPrintSubtype(t->subtypes[0]);
       Aff("^");
-      if (t->wsize) LuxPrintSize(t->wsize);
+      if (t->aux->wsize) LuxPrintSize(t->aux->wsize);
       return;
     case STATIC:
       if (t->size > 0) LuxPrintSubtype(t->subtypes[0]);
@@ -1048,7 +1048,7 @@ void Cte::DataPrint(Net*) {
 
 void Type::DataPrint(Net*) {
   AffPrintf("%lx Type %s %s %s %lx %d %lx ", DumpId(this), TTYPE[ttype], GetString(symbol),
-            GetString(rsymbol), DumpId(wsize), size, DumpId(static_cast<Net*>(fnet)));
+            GetString(rsymbol), DumpId(aux->wsize), size, DumpId(static_cast<Net*>(fnet)));
   for (int i = 0; i < size; i++) AffPrintf("%lx ", DumpId(subtypes[i]));
   Aff("\n");
 }

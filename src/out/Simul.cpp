@@ -1426,11 +1426,11 @@ std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
       Type* e = t;
       while (e && e->ttype == ARRAY) {
         int size = 0;
-        if (e->wsize) {
+        if (e->aux->wsize) {
           Iter ir;
           Cte* c = nullptr;
-          e->wsize->IdfBegin(ir);
-          if (e->wsize->CteIdf(ir, c)) size = c->ival;
+          e->aux->wsize->IdfBegin(ir);
+          if (e->aux->wsize->CteIdf(ir, c)) size = c->ival;
         }
         dims += "[" + std::to_string(size) + "]";
         e = Unstatic(e->subtypes[0]);

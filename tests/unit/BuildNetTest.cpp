@@ -119,7 +119,7 @@ TEST(BuildNet, ForwardConstantInArraySizeIsCompleted) {
   Build("type T = int ^ N; const N = 4;\nnode main(x: int) returns (y: T); let y = x ^ N; tel");
   Type* t = VarOf(NodeOf("main"), "y")->type;
   ASSERT_EQ(t->ttype, ARRAY);
-  Cte* v = NodeOf("main")->GetValue(t->wsize, nullptr, 0);
+  Cte* v = NodeOf("main")->GetValue(t->aux->wsize, nullptr, 0);
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->ival, 4);
 }
