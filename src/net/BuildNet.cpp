@@ -1158,7 +1158,7 @@ void Net::BuildCallIOs() {
       MakeOp(this, YRightList, n, w.data(), c->outarity, c->outputs);
       c->ChangeOutputs(n, WireArray(n, w.data()));
     } else if (n == 0) {
-      c->outarity = 0;
+      c->ZeroArity(false);
     }
     int m = d->inputs->Length();
     if (m > 1) {
@@ -1167,7 +1167,7 @@ void Net::BuildCallIOs() {
       MakeOp(this, YLeftList, c->inarity, c->inputs, m, w.data());
       c->ChangeInputs(m, WireArray(m, w.data()));
     } else if (m == 0) {
-      c->inarity = 0;
+      c->ZeroArity(true);
     }
   }
 }

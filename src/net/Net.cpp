@@ -29,8 +29,9 @@ Var* StartClock() { return oneclock ? nullptr : UndefClock(); }
 
 Wire** NewWireArray(int n) { return static_cast<Wire**>(MemAlloc(sizeof(Wire*) * (n > 0 ? n : 1))); }
 
-static CellLink* NewCellArray(int n) {
-  return static_cast<CellLink*>(MemAlloc(sizeof(CellLink) * (n > 0 ? n : 1)));
+// A gate's block of cell links, for ins input and outs output slots.
+static CellLink* NewCellBlock(int ins, int outs) {
+  return static_cast<CellLink*>(MemAlloc(sizeof(CellLink) * (ins + outs)));
 }
 
 // A gate always has at least one slot on each side (the pseudo slot).
@@ -68,7 +69,7 @@ static int HintedSlot(const Gate* g, const eList* e, const Wire* w, bool in) {
   if (it == wideslot.end()) return -1;
   int k = it->second;
   if (in) return k < InSlots(g) && g->inel[k] == e && g->inputs[k] == w ? k : -1;
-  return k < OutSlots(g) && g->outel[k] == e && g->outputs[k] == w ? k : -1;
+  return k < OutSlots(g) && g->OutEl()[k] == e && g->outputs[k] == w ? k : -1;
 }
 
 // ---- List membership and indexes ---------------------------------------------
@@ -663,8 +664,8 @@ Gate::Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wir
   Var* pout = fnet && outarity == 0 ? fnet->PseudoOut() : nullptr;
   this->inputs = inarity > 0 ? inputs : NewWireArray(1);
   this->outputs = outarity > 0 ? outputs : NewWireArray(1);
-  inel = NewCellArray(inarity);
-  outel = NewCellArray(outarity);
+  inel = NewCellBlock(inarity > 0 ? inarity : 1, outarity > 0 ? outarity : 1);
+  CellLink* outel = OutEl();
   if (inarity == 0) this->inputs[0] = pin ? pin->generator : nullptr;
   if (outarity == 0) this->outputs[0] = pout ? pout->generator : nullptr;
   for (int i = 0; i < InSlots(this); i++)
@@ -686,7 +687,7 @@ void Gate::GateTeardown() {
     Wire* w = outputs[j];
     if (w) w->RemoveSrc(this, j);
     outputs[j] = nullptr;
-    outel[j] = nullptr;
+    OutEl()[j] = nullptr;
   }
   // The pseudo slots: the entry in the pseudo wire's lists goes, without
   // any cascade.
@@ -696,6 +697,7 @@ void Gate::GateTeardown() {
     inel[0] = nullptr;
   }
   if (outarity == 0 && outputs[0]) {
+    CellLink* outel = OutEl();
     if (outputs[0]->alive && outel[0]) outputs[0]->srcs->Remove(outel[0]);
     outputs[0] = nullptr;
     outel[0] = nullptr;
@@ -764,11 +766,13 @@ void Gate::ReplaceOutput(Wire* a, Wire* b, int i) {
 // The common part of ChangeInputs and ChangeOutputs; `in` selects the side.
 static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
   Wire**& arr = in ? g->inputs : g->outputs;
-  CellLink*& cells = in ? g->inel : g->outel;
   int& arity = in ? g->inarity : g->outarity;
-  // 1. Keep the old arrays.
+  // 1. Keep the old arrays (and where the other side's cells are, which
+  // moves with the input arity).
   Wire** old = arr;
-  CellLink* oldcells = cells;
+  CellLink* oldcells = in ? g->inel : g->OutEl();
+  CellLink* othercells = in ? g->OutEl() : g->inel;
+  int others = in ? OutSlots(g) : InSlots(g);
   int oldar = arity;
   arity = 0;
   recdel = 0;
@@ -784,9 +788,13 @@ static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
   }
   // 3.
   recdel = 1;
-  // 4. The new arrays.
+  // 4. The new arrays; the other side's cells move into the new block.
   arr = NewWireArray(n);
-  cells = NewCellArray(n);
+  int slots = n > 0 ? n : 1;
+  CellLink* block = in ? NewCellBlock(slots, others) : NewCellBlock(others, slots);
+  std::copy(othercells, othercells + others, in ? block + slots : block);
+  g->inel = block;
+  CellLink* cells = in ? block : block + others;
   if (n == 0) {
     Var* pseudo = in ? g->fnet->PseudoIn() : g->fnet->PseudoOut();
     Wire* pw = pseudo ? pseudo->generator : nullptr;
@@ -821,25 +829,41 @@ static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
   }
 }
 
+void Gate::ZeroArity(bool in) {
+  if (!in) {
+    outarity = 0;
+    return;
+  }
+  CellLink* out = OutEl();
+  std::copy(out, out + OutSlots(this), inel + 1);
+  inarity = 0;
+}
+
 void Gate::ChangeInputs(int n, Wire** wires) { ChangeSide(this, n, wires, true); }
 void Gate::ChangeOutputs(int n, Wire** wires) { ChangeSide(this, n, wires, false); }
 
 static void ExpandSide(Gate* g, Wire* w, Wire** wires, int n, bool in) {
   Wire**& arr = in ? g->inputs : g->outputs;
-  CellLink*& cells = in ? g->inel : g->outel;
   int& arity = in ? g->inarity : g->outarity;
   for (int i = 0; i < arity;) {
     if (arr[i] != w) {
       i++;
       continue;
     }
+    CellLink* cells = in ? g->inel : g->OutEl();
     if (in)
       w->dsts->Remove(cells[i]);
     else
       w->srcs->Remove(cells[i]);
     int na = arity + n - 1;
     Wire** narr = NewWireArray(na);
-    CellLink* ncells = NewCellArray(na);
+    // A new block of cells, the other side's moved into it.
+    int slots = na > 0 ? na : 1;
+    CellLink* othercells = in ? g->OutEl() : g->inel;
+    int others = in ? OutSlots(g) : InSlots(g);
+    CellLink* block = in ? NewCellBlock(slots, others) : NewCellBlock(others, slots);
+    std::copy(othercells, othercells + others, in ? block + slots : block);
+    CellLink* ncells = in ? block : block + others;
     for (int k = 0; k < i; k++) {
       narr[k] = arr[k];
       ncells[k] = cells[k];
@@ -856,7 +880,7 @@ static void ExpandSide(Gate* g, Wire* w, Wire** wires, int n, bool in) {
       NoteSlot(na, ncells[k + n - 1], k + n - 1);
     }
     arr = narr;
-    cells = ncells;
+    g->inel = block;
     arity = na;
     // Go on behind the wires just inserted.
     i += n;
@@ -940,7 +964,7 @@ void Wire::ConnectDst(Gate* g, int i) {
 
 void Wire::ConnectSrc(Gate* g, int i) {
   g->outputs[i] = this;
-  NoteSlot(g->outarity, g->outel[i] = srcs->Append(g), i);
+  NoteSlot(g->outarity, g->OutEl()[i] = srcs->Append(g), i);
 }
 
 // Step 3 of the cascade after the loss of a reader: a name that keeps the
@@ -1034,9 +1058,10 @@ void Wire::RemoveSrc(Gate* g, int i) {
   // 1.
   if (g) {
     if (i >= 0 && g->outputs[i] == this) {
-      if (g->outel[i]) srcs->Remove(g->outel[i]);
+      CellLink* outel = g->OutEl();
+      if (outel[i]) srcs->Remove(outel[i]);
       g->outputs[i] = nullptr;
-      g->outel[i] = nullptr;
+      outel[i] = nullptr;
     }
     int saved = alive;
     alive = 0;
@@ -1107,7 +1132,7 @@ void Wire::Delete() {
     for (int k = h < 0 ? 0 : h; k < (h < 0 ? OutSlots(g) : h + 1); k++)
       if (g->outputs[k] == this) {
         g->outputs[k] = nullptr;
-        g->outel[k] = nullptr;
+        g->OutEl()[k] = nullptr;
       }
   }
   for (eList* e = dsts->first; e; e = e->next) {
@@ -1209,7 +1234,7 @@ static void MoveSlots(Wire* to, Wire* w, bool in) {
   for (eList* e = from->first; e; e = e->next) {
     Gate* g = static_cast<Gate*>(e->pval);
     Wire** arr = in ? g->inputs : g->outputs;
-    CellLink* cells = in ? g->inel : g->outel;
+    CellLink* cells = in ? g->inel : g->OutEl();
     int arity = in ? g->inarity : g->outarity;
     int n = in ? InSlots(g) : OutSlots(g);
     std::vector<int>* slots = nullptr;

@@ -410,8 +410,9 @@ class Gate : public Item {
  public:
   Wire** inputs;    // owned; slot i is the i-th operand
   Wire** outputs;   // owned
-  CellLink* inel;   // per input slot, its cell in the wire's dsts
-  CellLink* outel;  // per output slot, its cell in the wire's srcs
+  // One block of cell links: per input slot, its cell in the wire's dsts,
+  // then (OutEl) per output slot, its cell in the wire's srcs.
+  CellLink* inel;
   Var* clock;
   char* suffix;  // name suffix of a call or memory (_C0, ...)
   // times, width, depth (the drawing's measures), prefix (the expansion's
@@ -423,6 +424,12 @@ class Gate : public Item {
   }
 
   Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs);
+  // The cells of the output slots, behind those of the input slots (a gate
+  // always has at least one slot on each side, the pseudo slot).
+  CellLink* OutEl() const { return inel + (inarity > 0 ? inarity : 1); }
+  // Sets the arity of one side to 0 (a call of a node without inputs or
+  // outputs), the output cells kept where OutEl then finds them.
+  void ZeroArity(bool in);
 
   // Replaces operand/result i (wire a) by b, without the cascade on a.
   void ReplaceInput(Wire* a, Wire* b, int i);

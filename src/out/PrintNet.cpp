@@ -1157,7 +1157,7 @@ static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
   AffPrintf("%d inputs: ", c->inarity);
   DataPrintWires(c->inputs, c->inarity > 0 ? c->inarity : 1);
   Aff("outel: ");
-  DataPrintCells(c->outel, nout);
+  DataPrintCells(c->OutEl(), nout);
   Aff("inel: ");
   DataPrintCells(c->inel, c->inarity);
   Aff("\n");
@@ -1175,7 +1175,7 @@ static void OpDumpLine(Op* o, Net* n, std::vector<DumpItem>& todo) {
   AffPrintf("%d inputs: ", o->inarity);
   DataPrintWires(o->inputs, nin);
   Aff("outel: ");
-  DataPrintCells(o->outel, nout);
+  DataPrintCells(o->OutEl(), nout);
   Aff("inel: ");
   DataPrintCells(o->inel, nin);
   Aff("\n");

@@ -397,7 +397,7 @@ TEST_F(NetFixture, ChangeInputsAndOutputs) {
   Wire* outs[] = {p->generator, o->generator};
   g->ChangeOutputs(2, outs);
   EXPECT_EQ(Items(p->generator->srcs), (std::vector<Item*>{g}));
-  EXPECT_EQ(g->outel[1]->pval, g);
+  EXPECT_EQ(g->OutEl()[1]->pval, g);
   // ReplaceInput does not cascade on the old wire.
   Var* q = Loc("q");
   Op* qd = Gate(YNot, {a->generator}, {q->generator});
