@@ -406,6 +406,60 @@ TEST_F(NetFixture, ChangeInputsAndOutputs) {
   EXPECT_TRUE(qd->alive && q->alive);
 }
 
+// A gate keeps the cells of its output slots behind those of its input
+// slots: every change of the inputs carries them along, and each output
+// slot still finds its own cell in its wire's drivers.
+TEST_F(NetFixture, OutputCellsFollowChangesOfInputs) {
+  Var* a = In("a");
+  Var* c = In("c");
+  Wire* o = Out("o")->generator;
+  Wire* p = Out("p")->generator;
+  Wire* w = new Wire(n);
+  Op* g = Gate(YRightList, {a->generator}, {o, p});
+  auto outputs_ok = [&] {
+    for (int k = 0; k < 2; k++) {
+      eList* e = g->OutEl()[k];
+      if (!e || e->pval != g) return false;
+      bool listed = false;
+      for (eList* x = g->outputs[k]->srcs->first; x; x = x->next) listed = listed || x == e;
+      if (!listed) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(outputs_ok());
+  Wire* three[] = {a->generator, w, c->generator};
+  g->ChangeInputs(3, three);
+  EXPECT_TRUE(outputs_ok());
+  Wire* parts[] = {new Wire(n), new Wire(n), new Wire(n)};
+  g->ExpandInput(w, parts, 3);
+  ASSERT_EQ(g->inarity, 5);
+  EXPECT_TRUE(outputs_ok());
+  for (int i = 0; i < 5; i++) EXPECT_EQ(g->inel[i]->pval, g);
+  g->ChangeInputs(0, nullptr);
+  EXPECT_EQ(g->inputs[0], n->PseudoIn()->generator);
+  EXPECT_TRUE(outputs_ok());
+  // (the inputs' wires went with their last reader)
+  Wire* x = new Wire(n);
+  Wire* one[] = {x};
+  g->ChangeInputs(1, one);
+  Wire* q = new Wire(n);
+  Wire* outs[] = {o, q, p};
+  g->ChangeOutputs(3, outs);
+  EXPECT_EQ(g->inel[0]->pval, g);
+  EXPECT_EQ(Items(x->dsts), std::vector<Item*>{g});
+  // Dropping the input slots of a call without inputs keeps the outputs.
+  Wire* two[] = {x, new Wire(n)};
+  g->ChangeInputs(2, two);
+  g->ZeroArity(true);
+  for (int k = 0; k < 3; k++) EXPECT_EQ(g->OutEl()[k]->pval, g) << k;
+  // Each output leaves its own wire's drivers.
+  recdel = 0;
+  p->RemoveSrc(g, 2);
+  recdel = 1;
+  EXPECT_TRUE(p->srcs->Empty());
+  EXPECT_EQ(Items(q->srcs), std::vector<Item*>{g});
+}
+
 // ---- Declarations and sharing --------------------------------------------
 
 TEST_F(NetFixture, SharedLiteralsAndTypes) {
