@@ -113,8 +113,9 @@ inline long NextSerial() {
 }
 
 // ---- Item ----------------------------------------------------------------
-// The fields of an item that only some passes use (the layout of a drawing,
-// copying, sorting, an operator's memory number in the C generator) live in
+// The fields of an item that only some passes or some items use (the layout
+// of a drawing, copying, sorting, an operator's memory number in the C
+// generator, a named constant's definition, an array type's size) live in
 // a record of their own, made the first time one of them is written: until
 // then `aux` points to a shared record of zeros, which reads as null and 0
 // and cannot be written through (it is const).
@@ -310,7 +311,7 @@ class Var : public Ident {
   // position: read as vaux->xpos, written as VAux()->xpos.
   AuxRef<VarAux, &kNoVarAux> vaux;
   IOL mode;
-  // (one-bit flags: the variable takes 80 bytes)
+  // (one-bit flags: the variable takes 72 bytes)
   uint8_t init : 1;
   uint8_t isclock : 1;
   uint8_t inlist : 1;  // the teardown removes the variable from its net's list
