@@ -386,7 +386,8 @@ static void ChangeCones(Net* n, const std::vector<Wire*>& roots, Var* old, Var* 
         if (w->clock == old) w->clock = nw;
         for (eList* e = w->idfs->first; e; e = e->next) {
           Item* it = static_cast<Item*>(e->pval);
-          if (it->itype == VAR && static_cast<Var*>(it)->vaux->clock == old) static_cast<Var*>(it)->SetClock(nw);
+          if (it->itype == VAR && static_cast<Var*>(it)->vaux->clock == old)
+            static_cast<Var*>(it)->SetClock(nw);
           if (it->itype == ASSERT && static_cast<Assert*>(it)->clock == old)
             static_cast<Assert*>(it)->clock = nw;
         }

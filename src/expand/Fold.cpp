@@ -171,7 +171,8 @@ void Net::EvalStaticExprInit() {
   idents(consts);
   {
     std::vector<Wire*> ws;
-    for (eList* e = types ? types->first : nullptr; e; e = e->next) ws.push_back(static_cast<Type*>(e->pval)->aux->wsize);
+    for (eList* e = types ? types->first : nullptr; e; e = e->next)
+      ws.push_back(static_cast<Type*>(e->pval)->aux->wsize);
     for (Wire* w : ws) f.Run(w);
   }
   idents(outputs);

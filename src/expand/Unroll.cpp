@@ -136,11 +136,13 @@ void Net::SaveIODecls() {
   Item* it = nullptr;
   for (inputs->Begin(ir); inputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    naux->inorig->Append(new Var(this, INPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
+    naux->inorig->Append(
+        new Var(this, INPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
   }
   for (outputs->Begin(ir); outputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    naux->outorig->Append(new Var(this, OUTPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
+    naux->outorig->Append(
+        new Var(this, OUTPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
   }
 }
 

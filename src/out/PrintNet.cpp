@@ -1027,7 +1027,8 @@ static const char* KindName(int ytype) {
 void Var::DataPrint(Net*) {
   AffPrintf("%lx Var \"%s\" %s C=%lx T=%lx G=%lx P=%lx N=%lx X=%d Y=%d %s\n", DumpId(this),
             VARMODE[mode], GetString(symbol), DumpId(vaux->clock), DumpId(type), DumpId(generator),
-            DumpId(vaux->position), DumpId(static_cast<Net*>(fnet)), vaux->xpos, vaux->ypos, vaux->prefix ? vaux->prefix : "NULL");
+            DumpId(vaux->position), DumpId(static_cast<Net*>(fnet)), vaux->xpos, vaux->ypos,
+            vaux->prefix ? vaux->prefix : "NULL");
 }
 
 void Assert::DataPrint(Net*) {
