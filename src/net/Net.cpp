@@ -527,7 +527,7 @@ void Ident::IdentTeardown() {
 
 Var::Var(Net* fnet, IOL mode, int symbol, int printag, Var* clock, int pragma, Type* type)
     : Ident(fnet, VAR, symbol, printag, type), mode(mode) {
-  if (pragma) VAux()->pragma = pragma;
+  vaux.Set(&VarAux::pragma, pragma);
   SetClock(clock);
   NextSerial();  // the position wire's, held (posheld)
   posheld = 1;

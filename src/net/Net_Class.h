@@ -154,6 +154,12 @@ class AuxRef {
     }
     return const_cast<T*>(table[id_]);
   }
+  // Writes one field; a zero value makes no record (the shared one reads
+  // as zero already).
+  template <class F>
+  void Set(F T::*field, F value) {
+    if (value || Made()) Get()->*field = value;
+  }
 
  private:
   static inline std::vector<const T*> table{empty};
@@ -243,7 +249,7 @@ class Type : public Item {
   // ARRAY: the wire of the size expression (aux->wsize); setting null
   // makes no record.
   void SetWSize(Wire* w) {
-    if (w || HasAux()) Aux()->wsize = w;
+    aux.Set(&ItemAux::wsize, w);
   }
 
   // Sameness of two types, possibly of different nets; cool 1 ignores one
@@ -326,11 +332,11 @@ class Var : public Ident {
   bool HasVAux() const { return vaux.Made(); }
   // The declared clock; setting null (the base clock) makes no record.
   void SetClock(Var* c) {
-    if (c || HasVAux()) VAux()->clock = c;
+    vaux.Set(&VarAux::clock, c);
   }
   // The expansion's name prefix; setting null makes no record.
   void SetPrefix(char* p) {
-    if (p || HasVAux()) VAux()->prefix = p;
+    vaux.Set(&VarAux::prefix, p);
   }
   void Destroy();
   // The placement wire, made when the variable has none yet.
@@ -381,7 +387,7 @@ class Cte : public Ident {
   // The defining expression (aux->cdef), null for literals; setting null
   // makes no record.
   void SetDef(yaccnode* d) {
-    if (d || HasAux()) Aux()->cdef = d;
+    aux.Set(&ItemAux::cdef, d);
   }
 
   // Lustre value and dump line (PrintNet.cpp).
@@ -421,7 +427,7 @@ class Gate : public Item {
   int inarity, outarity;
   // Setting a null prefix makes no record.
   void SetPrefix(char* p) {
-    if (p || HasAux()) Aux()->prefix = p;
+    aux.Set(&ItemAux::prefix, p);
   }
 
   Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs);
