@@ -84,7 +84,9 @@ int main() {
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, size_t(1) << 30);
   pthread_t t;
-  if (pthread_create(&t, &attr, Main, nullptr) != 0) Main(nullptr);
-  else pthread_join(t, nullptr);
+  if (pthread_create(&t, &attr, Main, nullptr) != 0)
+    Main(nullptr);
+  else
+    pthread_join(t, nullptr);
   return 0;
 }

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   yyparse();
   auto end = std::chrono::steady_clock::now();
   double s = std::chrono::duration<double>(end - start).count();
-  std::printf("%s: %.1f MB, %.3f s, %.1f MB/s, %d errors, %.0f MB of tree\n", argv[1], size / 1e6, s,
-              size / 1e6 / s, lexerrors, MemAllocated() / 1e6);
+  std::printf("%s: %.1f MB, %.3f s, %.1f MB/s, %d errors, %.0f MB of tree\n", argv[1], size / 1e6,
+              s, size / 1e6 / s, lexerrors, MemAllocated() / 1e6);
   return lexerrors ? 1 : 0;
 }

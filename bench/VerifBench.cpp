@@ -33,15 +33,18 @@ std::string Chain(int n) {
   std::string t = "node main(a: int) returns (o: int); var";
   for (int i = 0; i < n; i++) t += (i ? ", x" : " x") + std::to_string(i);
   t += ": int;\nlet\nx0 = a;\n";
-  for (int i = 1; i < n; i++) t += "x" + std::to_string(i) + " = x" + std::to_string(i - 1) + " + 1;\n";
+  for (int i = 1; i < n; i++)
+    t += "x" + std::to_string(i) + " = x" + std::to_string(i - 1) + " + 1;\n";
   return t + "o = x" + std::to_string(n - 1) + " * 2;\ntel\n";
 }
 
 std::string Calls(int n) {
-  std::string t = "extern node f(a: int) returns (b: int);\nnode main(a: int) returns (o: int); var";
+  std::string t =
+      "extern node f(a: int) returns (b: int);\nnode main(a: int) returns (o: int); var";
   for (int i = 0; i < n; i++) t += (i ? ", x" : " x") + std::to_string(i);
   t += ": int;\nlet\nx0 = f(a);\n";
-  for (int i = 1; i < n; i++) t += "x" + std::to_string(i) + " = f(x" + std::to_string(i - 1) + ");\n";
+  for (int i = 1; i < n; i++)
+    t += "x" + std::to_string(i) + " = f(x" + std::to_string(i - 1) + ");\n";
   return t + "o = x" + std::to_string(n - 1) + " * 2;\ntel\n";
 }
 
@@ -49,7 +52,8 @@ std::string Loop(int n) {
   std::string t = "node main(a: int) returns (o: int); var";
   for (int i = 0; i < n; i++) t += (i ? ", x" : " x") + std::to_string(i);
   t += ": int;\nlet\nx0 = x" + std::to_string(n - 1) + " + a;\n";
-  for (int i = 1; i < n; i++) t += "x" + std::to_string(i) + " = x" + std::to_string(i - 1) + " + 1;\n";
+  for (int i = 1; i < n; i++)
+    t += "x" + std::to_string(i) + " = x" + std::to_string(i - 1) + " + 1;\n";
   return t + "o = x" + std::to_string(n - 1) + " * 2;\ntel\n";
 }
 
@@ -89,8 +93,7 @@ double Time(const std::string& text, Check check) {
   return t;
 }
 
-void Row(const char* shape, const char* check, std::string (*gen)(int), int n,
-         void (*run)(Net*)) {
+void Row(const char* shape, const char* check, std::string (*gen)(int), int n, void (*run)(Net*)) {
   double a = Time(gen(n), run);
   double b = Time(gen(10 * n), run);
   std::printf("%-6s %-10s %8.3f %8.3f %6.1f\n", shape, check, a, b, a > 0 ? b / a : 0.0);

@@ -21,15 +21,15 @@ extern "C" {
 
 /* Context of one instance: nine 32-bit words, in this order. */
 typedef struct {
-    int client;        /* value given to DWELL_CHECK_new_ctx, passed to the output procedure */
-    int current_state; /* 0 initial, 1 after a step with level true, 2 after level false */
-    int inputs_given;  /* 1 once an input was given in this instant */
-    int set;           /* input (bool) */
-    int second;        /* input (bool) */
-    int delay;         /* input */
-    int mem_level;     /* true while the pending count is positive */
-    int mem_count;     /* remaining count */
-    int level;         /* output of the last step (bool) */
+  int client;        /* value given to DWELL_CHECK_new_ctx, passed to the output procedure */
+  int current_state; /* 0 initial, 1 after a step with level true, 2 after level false */
+  int inputs_given;  /* 1 once an input was given in this instant */
+  int set;           /* input (bool) */
+  int second;        /* input (bool) */
+  int delay;         /* input */
+  int mem_level;     /* true while the pending count is positive */
+  int mem_count;     /* remaining count */
+  int level;         /* output of the last step (bool) */
 } DWELL_CHECK_ctx;
 
 /* Zero-filled new context, reset; NULL when out of memory. */

@@ -44,7 +44,8 @@ Var* Op::Clock(int& clocking) {
     }
     case YWhen: {
       Wire* pin = n->PseudoIn() ? n->PseudoIn()->generator : nullptr;
-      Var* c0 = inarity > 0 && inputs[0] && inputs[0] != pin ? inputs[0]->Clock(clocking) : UndefClock();
+      Var* c0 =
+          inarity > 0 && inputs[0] && inputs[0] != pin ? inputs[0]->Clock(clocking) : UndefClock();
       Var* c1 = inarity > 1 && inputs[1] ? inputs[1]->Clock(clocking) : UndefClock();
       if (!IsUndetermined(c0) && !IsUndetermined(c1) && c0 != c1)
         KorvalError(998, "Op::Clock", "Invalid clock combination");
@@ -136,7 +137,8 @@ Var* Wire::Clock(int& clocking) {
       if (it->itype == CTE && clock) KorvalError(996, "Wire::Clock", "Invalid clock combination");
       if (it->itype != VAR) continue;
       Var* v = static_cast<Var*>(it);
-      if (v->generator != this || v->mode == INPUT || v == n->pseudoin || v == n->pseudoout) continue;
+      if (v->generator != this || v->mode == INPUT || v == n->pseudoin || v == n->pseudoout)
+        continue;
       if (IsUndetermined(v->vaux->clock)) {
         v->SetClock(clock);
         clocking = 1;

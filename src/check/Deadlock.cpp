@@ -132,8 +132,9 @@ void Wire::Deadlock(TSort* sort, Item* svr) {
         Item* sv = s.svr;
         int last = op->inarity;
         switch (op->ytype) {
-          case YPre: sv = nullptr; break;       // a memory breaks the dependency
-          case YAbsCoord: case YPreCoord: last = 0; break;
+          case YPre: sv = nullptr; break;  // a memory breaks the dependency
+          case YAbsCoord:
+          case YPreCoord: last = 0; break;
           case YRelCoord: last = op->inarity > 0 ? 1 : 0; break;  // the reference position
           default: break;
         }
@@ -282,9 +283,7 @@ static void Prune(Net* n) {
   }
 }
 
-static std::string VarText(Var* v) {
-  return StrPrintf("V%d_%s", v->printag, GetString(v->symbol));
-}
+static std::string VarText(Var* v) { return StrPrintf("V%d_%s", v->printag, GetString(v->symbol)); }
 
 // The element after it in the chain: its first successor, passing through
 // the operators that stand for unnamed values. Null when there is none, or

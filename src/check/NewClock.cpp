@@ -55,7 +55,8 @@ static void SetIsClock(Var* c) {
 }
 
 static bool IsPseudoWire(Net* n, Wire* w) {
-  return (n->pseudoin && n->pseudoin->generator == w) || (n->pseudoout && n->pseudoout->generator == w);
+  return (n->pseudoin && n->pseudoin->generator == w) ||
+         (n->pseudoout && n->pseudoout->generator == w);
 }
 
 // The member at position i of list l, or null.
@@ -122,17 +123,21 @@ Var* Op::NewClock() {
     case YCurrent: {
       Var* c0 = inarity > 0 && inputs[0] ? inputs[0]->NewClock(0) : UndefClock();
       if (!c0)
-        ClockError(997, "Op::NewClock", "expression already on base clock in equation of %s in node %s", o);
+        ClockError(997, "Op::NewClock",
+                   "expression already on base clock in equation of %s in node %s", o);
       clock = IsUndetermined(c0) ? UndefClock() : c0->vaux->clock;
       break;
     }
     case YWhen: {
-      Var* c0 = inarity > 0 && inputs[0] && !IsPseudoWire(clocknet, inputs[0]) ? inputs[0]->NewClock(0) : nullptr;
+      Var* c0 = inarity > 0 && inputs[0] && !IsPseudoWire(clocknet, inputs[0])
+                    ? inputs[0]->NewClock(0)
+                    : nullptr;
       Var* c1 = inarity > 1 && inputs[1] ? inputs[1]->NewClock(0) : UndefClock();
       // `() when c` samples the empty list: the pseudo-input has no clock.
       bool hasvalue = inarity > 0 && inputs[0] && !IsPseudoWire(clocknet, inputs[0]);
       if (hasvalue && c0 != c1)
-        ClockError(997, "Op::NewClock", "(case 1) Invalid clock combination in equation of %s in node %s", o);
+        ClockError(997, "Op::NewClock",
+                   "(case 1) Invalid clock combination in equation of %s in node %s", o);
       Wire* cond = inarity > 1 ? inputs[1] : nullptr;
       Var* v = FirstVar(cond);
       if (!v && cond) {
@@ -153,7 +158,8 @@ Var* Op::NewClock() {
           ck = c;
           first = false;
         } else if (c != ck) {
-          ClockError(997, "New::NewClock", "(case 2) Invalid clock combination in equation of %s in node %s", o);
+          ClockError(997, "New::NewClock",
+                     "(case 2) Invalid clock combination in equation of %s in node %s", o);
         }
       }
       clock = ck;
@@ -188,7 +194,8 @@ Var* Call::NewClock() {
       Var* c = a->NewClock(0);
       if (formal && IsVarClock(formal->vaux->clock)) {
         if (!c)
-          ClockError(997, "Call::NewClock", "(case 3) Invalid clock combination in equation of %s in node %s", o);
+          ClockError(997, "Call::NewClock",
+                     "(case 3) Invalid clock combination in equation of %s in node %s", o);
         if (IsVarClock(c)) {
           bool passed = false;
           for (int k = 0; k < inarity && !passed; k++) passed = inputs[k] == c->generator;
@@ -198,7 +205,8 @@ Var* Call::NewClock() {
       } else if (IsUndetermined(ck)) {
         ck = c;
       } else if (c != ck) {
-        ClockError(997, "Call::NewClock", "(case 5) Invalid clock combination in equation of %s in node %s", o);
+        ClockError(997, "Call::NewClock",
+                   "(case 5) Invalid clock combination in equation of %s in node %s", o);
       }
     }
     clock = ck;
@@ -229,7 +237,8 @@ Var* Wire::NewClock(int ignore) {
     if (IsUndetermined(clock))
       clock = gc;
     else if (gc != clock)
-      ClockError(997, "Wire::NewClock", "(case 6) Invalid clock combination in equation of %s in node %s", this);
+      ClockError(997, "Wire::NewClock",
+                 "(case 6) Invalid clock combination in equation of %s in node %s", this);
   }
   if (pseudo) return UndefClock();
   if (IsUndetermined(clock))
@@ -276,7 +285,8 @@ void Net::NewClock() {
                           "(case 9) Invalid clock combination in equation of %s in node %s"};
   ItemList* lists[3] = {outputs, inputs, locals};
   for (int k = 0; k < 3; k++)
-    for (eList* e = lists[k]->first; e; e = e->next) DeclaredClock(this, static_cast<Var*>(e->pval), texts[k]);
+    for (eList* e = lists[k]->first; e; e = e->next)
+      DeclaredClock(this, static_cast<Var*>(e->pval), texts[k]);
   // 4. Constants.
   for (eList* e = consts->first; e; e = e->next) {
     Wire* w = static_cast<Cte*>(e->pval)->generator;
@@ -285,7 +295,8 @@ void Net::NewClock() {
     if (IsUndetermined(w->clock)) {
       w->clock = nullptr;
     } else if (w->clock) {
-      std::snprintf(errst, sizeof errst, "Invalid clock combination, constant not on base clock in node %s",
+      std::snprintf(errst, sizeof errst,
+                    "Invalid clock combination, constant not on base clock in node %s",
                     NetName(this));
       KorvalError(993, "Ident::NewClock", errst);
     }
@@ -302,7 +313,8 @@ void Net::NewClock() {
     } else if (IsUndetermined(a->clock)) {
       a->clock = w->clock;
     } else if (a->clock != w->clock) {
-      std::snprintf(errst, sizeof errst, "Invalid clock combination in assertion in node %s", NetName(this));
+      std::snprintf(errst, sizeof errst, "Invalid clock combination in assertion in node %s",
+                    NetName(this));
       KorvalError(993, "Ident::NewClock", errst);
     }
   }
@@ -376,7 +388,8 @@ void Net::ClockInit() {
 // ---- Rewriting clocks -------------------------------------------------------------
 
 static void PushWires(std::vector<Wire*>& todo, ItemList* l) {
-  for (eList* e = l ? l->first : nullptr; e; e = e->next) todo.push_back(static_cast<Ident*>(e->pval)->generator);
+  for (eList* e = l ? l->first : nullptr; e; e = e->next)
+    todo.push_back(static_cast<Ident*>(e->pval)->generator);
 }
 
 static void ChangeCones(Net* n, const std::vector<Wire*>& roots, Var* old, Var* nw) {

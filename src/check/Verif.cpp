@@ -107,8 +107,8 @@ void Checker::Wire1(Wire* w) {
         continue;
     }
     if (!Same(id->type, t, 1))
-      EqError(797, "Wire::TypeChecking", "Invalid type combination in equation of %s in node %s",
-              w, n);
+      EqError(797, "Wire::TypeChecking", "Invalid type combination in equation of %s in node %s", w,
+              n);
   }
   // An assertion reads any value whose scalars are all booleans (an
   // assertion on an array is one assertion per element after expansion).
@@ -342,8 +342,8 @@ void Checker::Call1(Call* c) {
     if (IsUndetermined(p) && c->inarity == 0 && c->outarity > 0 && c->outputs[0] &&
         d->outputs->first)
       p = n->ModifyCType(T(c->outputs[0]),
-                         n->GetLocalType(static_cast<Var*>(d->outputs->first->pval)->type),
-                         nullptr, 0);
+                         n->GetLocalType(static_cast<Var*>(d->outputs->first->pval)->type), nullptr,
+                         0);
     if (!IsUndetermined(p)) p = Unstatic(p);
   }
   auto fail = [&](int code, const char* format, int i) {
@@ -357,7 +357,8 @@ void Checker::Call1(Call* c) {
     if (!IsKind(a, STATIC) && IsKind(v->type, STATIC))
       fail(795, "Incorrect const parameter, %dth input of call %s%s in node %s", i);
     Type* s = n->ModifyCType(a, n->GetLocalType(v->type), nullptr, 0);
-    if (IsUndetermined(s)) fail(796, "Incorrect Input Type, %dth input of call %s %s in node %s", i);
+    if (IsUndetermined(s))
+      fail(796, "Incorrect Input Type, %dth input of call %s %s in node %s", i);
     if (!Same(Unstatic(s), p, 0))
       fail(795, "Incorrect Input Type, %dthinput of call %s %s in node %s", i);
   }
@@ -368,7 +369,8 @@ void Checker::Call1(Call* c) {
     if (!IsKind(r, STATIC) && IsKind(v->type, STATIC) && !Same(r, Element(v->type), 1))
       fail(795, "Incorrect const parameter, %dth output of call %s%s in node %s", j);
     Type* s = n->ModifyCType(r, n->GetLocalType(v->type), nullptr, 0);
-    if (IsUndetermined(s)) fail(796, "Incorrect output Type, %dth output of call %s%s in node %s", j);
+    if (IsUndetermined(s))
+      fail(796, "Incorrect output Type, %dth output of call %s%s in node %s", j);
     if (!Same(Unstatic(s), p, 0))
       fail(795, "Incorrect output Type, %dth input of call %s%s in node %s", j);
   }

@@ -39,11 +39,11 @@ int ArrayLength(Type* t) {
 // their paths: a node of the shape per level, with the number of scalars
 // below it, so that a path maps to its number without a search.
 struct Shape {
-  TType kind = INT;              // STRUCT, ARRAY, or a scalar kind
-  int length = 0;                // members or elements
-  long scalars = 1;              // scalars below
-  std::vector<Shape*> members;   // STRUCT: one per member; ARRAY: the element
-  std::vector<long> offsets;     // STRUCT: scalars before each member
+  TType kind = INT;             // STRUCT, ARRAY, or a scalar kind
+  int length = 0;               // members or elements
+  long scalars = 1;             // scalars below
+  std::vector<Shape*> members;  // STRUCT: one per member; ARRAY: the element
+  std::vector<long> offsets;    // STRUCT: scalars before each member
 };
 
 Shape* MakeShape(Type* t, std::vector<Shape*>& owned) {
@@ -217,8 +217,8 @@ std::string PathText(Shape* s, long i) {
 // Counts how often each scalar of v's declared type is defined by the
 // element definitions defs: the number of the first scalar defined twice
 // and the first defined never (-1 when none), in the order of the paths.
-void ElementCounts(Var* v, const std::vector<Op*>& defs, Shape*& shape, long& twice,
-                   long& never, std::vector<Shape*>& owned) {
+void ElementCounts(Var* v, const std::vector<Op*>& defs, Shape*& shape, long& twice, long& never,
+                   std::vector<Shape*>& owned) {
   shape = MakeShape(v->type, owned);
   std::vector<int> count(static_cast<size_t>(shape->scalars), 0);
   for (Op* op : defs) Cover(v->fnet, op, shape, count);
@@ -266,15 +266,19 @@ void Var::DefinedOnce() {
     Op* op = nullptr;
     w->SrcBegin(ir);
     while (w->OpSrc(ir, op)) {
-      if (op->ytype == YDeSelect) parts.push_back(op);
-      else ops++;
+      if (op->ytype == YDeSelect)
+        parts.push_back(op);
+      else
+        ops++;
     }
     defs = ctes + ins + calls + ops;
   }
   if (defs == 0 && parts.empty()) {
     std::string text = StrPrintf("No definition for %s in node %s", Name(this), Name(n));
-    if (!w || w->dsts->Empty()) Warn("Var::DefinedOnce", text);
-    else Fail("Var::DefinedOnce", text);
+    if (!w || w->dsts->Empty())
+      Warn("Var::DefinedOnce", text);
+    else
+      Fail("Var::DefinedOnce", text);
   }
   if (defs > 1 || (defs == 1 && !parts.empty()))
     Fail("Var::DefinedOnce", StrPrintf("Two definitions for %s in node %s", Name(this), Name(n)));
@@ -288,9 +292,9 @@ void Var::DefinedOnce() {
     if (first >= 0) {
       std::string path = PathText(shape, first);
       for (Shape* s : owned) delete s;
-      Fail("Var::DefinedOnce", StrPrintf("%s definitions for %s%s in node %s",
-                                         first == twice ? "Two" : "No", Name(this), path.c_str(),
-                                         Name(n)));
+      Fail("Var::DefinedOnce",
+           StrPrintf("%s definitions for %s%s in node %s", first == twice ? "Two" : "No",
+                     Name(this), path.c_str(), Name(n)));
     }
     for (Shape* s : owned) delete s;
   }
@@ -328,8 +332,10 @@ void Var::PlaceDefinedOnce() {
     Op* op = nullptr;
     x->SrcBegin(ir);
     while (x->OpSrc(ir, op)) {
-      if (op->ytype == YDeSelect) parts.push_back(op);
-      else defs++;
+      if (op->ytype == YDeSelect)
+        parts.push_back(op);
+      else
+        defs++;
     }
     if (defs > 1 || (defs == 1 && !parts.empty()))
       Warn("Var::PlaceDefinedOnce",
@@ -341,9 +347,8 @@ void Var::PlaceDefinedOnce() {
       for (Op* p : parts) Cover(n, p, shape, count);
       for (long i = 0; i < shape->scalars; i++)
         if (count[i] >= 2)
-          Warn("Var::PlaceDefinedOnce",
-               StrPrintf("Floorplan: Two definitions for %s%s in node %s", Name(this),
-                         PathText(shape, i).c_str(), Name(n)));
+          Warn("Var::PlaceDefinedOnce", StrPrintf("Floorplan: Two definitions for %s%s in node %s",
+                                                  Name(this), PathText(shape, i).c_str(), Name(n)));
       for (Shape* s : owned) delete s;
     }
   }
@@ -354,7 +359,8 @@ void Var::PlaceDefinedOnce() {
     Var* u = nullptr;
     generator->IdfBegin(ir);
     while (!w2 && generator->VarIdf(ir, u))
-      if (u->generator == generator && u->vaux->position && !u->vaux->position->srcs->Empty()) w2 = u;
+      if (u->generator == generator && u->vaux->position && !u->vaux->position->srcs->Empty())
+        w2 = u;
     if (w2 && w2 != this && x && !x->srcs->Empty() && w2->vaux->position != x)
       Warn("Var::PLaceDefinedOnce",
            StrPrintf("Extended placement : two definitions for V%d_%s andt V%d_%s in node %s",

@@ -90,8 +90,10 @@ int WireIntToBool(Wire* w, int* td, int tds) {
   int answer = 0;
   for (eList* e = w->dsts->first; e; e = e->next) {
     Item* g = static_cast<Item*>(e->pval);
-    if (g->IsCall()) answer |= CallIntToBool(static_cast<Call*>(g), w, td, tds);
-    else if (g->IsOp()) answer |= OpIntToBool(static_cast<Op*>(g), w, td, tds);
+    if (g->IsCall())
+      answer |= CallIntToBool(static_cast<Call*>(g), w, td, tds);
+    else if (g->IsOp())
+      answer |= OpIntToBool(static_cast<Op*>(g), w, td, tds);
   }
   if (answer) Retype(w, td, tds);
   return answer;
@@ -111,10 +113,19 @@ int OpIntToBool(Op* o, Wire* w, int* td, int tds) {
   auto follow = [&](int* q, int qs) { return out ? WireIntToBool(out, q, qs) : 0; };
   std::vector<int> q;
   switch (o->ytype) {
-    case YOnlyOne: case YNot: case YXor: case YOr: case YAnd: case YImp: case YExactOne:
-      follow(td, tds);
-      return 1;
-    case YEqual: case YNEqual: case YLT: case YLTE: case YGT: case YGTE: {
+    case YOnlyOne:
+    case YNot:
+    case YXor:
+    case YOr:
+    case YAnd:
+    case YImp:
+    case YExactOne: follow(td, tds); return 1;
+    case YEqual:
+    case YNEqual:
+    case YLT:
+    case YLTE:
+    case YGT:
+    case YGTE: {
       Type* tbool = n->GetType(0, 0, 0, nullptr, nullptr, BOOL);
       for (int k = 0; k < 2 && k < o->inarity; k++) {
         if (!o->inputs[k] || (o == maskgate && k != maskpos && o->inputs[k] == ctgen)) continue;
@@ -123,8 +134,11 @@ int OpIntToBool(Op* o, Wire* w, int* td, int tds) {
       }
       return 0;
     }
-    case YPre: case YCurrent: case YArrow: return follow(td, tds);
-    case YCond: case YWith:
+    case YPre:
+    case YCurrent:
+    case YArrow: return follow(td, tds);
+    case YCond:
+    case YWith:
       if (Holds(o, 0, w)) {
         follow(td, tds);
         return 1;
@@ -160,7 +174,8 @@ int OpIntToBool(Op* o, Wire* w, int* td, int tds) {
           q[0] += a->size;
         } else if (a->ttype == ARRAY) {
           Cte* len = a->aux->wsize ? n->GetValue(a->aux->wsize, nullptr, 0) : nullptr;
-          if (!len) EqError(897, "Net::OutOfBounds", "Undefined value, equation of %s in node %s", w, n);
+          if (!len)
+            EqError(897, "Net::OutOfBounds", "Undefined value, equation of %s in node %s", w, n);
           q[0] += len->ival;
         } else {
           return 0;
@@ -206,7 +221,8 @@ int OpIntToBool(Op* o, Wire* w, int* td, int tds) {
       std::vector<int> perm;
       for (int k = 1; k <= levels; k++) {
         Cte* c = n->GetValue(o->inputs[k], nullptr, 0);
-        if (!c) EqError(897, "Net::OutOfBounds", "Undefined value, equation of %s in node %s", w, n);
+        if (!c)
+          EqError(897, "Net::OutOfBounds", "Undefined value, equation of %s in node %s", w, n);
         perm.push_back(c->ival);
       }
       // Level j of the result is level perm[j] of the operand.
@@ -291,8 +307,7 @@ int CallIntToBool(Call* c, Wire* w, int* td, int tds) {
 // The wire of constant c, which nothing may drive.
 Wire* ConstWire(Net* n, Cte* c) {
   Wire* w = c->generator;
-  if (!w->srcs->Empty())
-    EqError(875, "Net::IntToBool", "Two definitions for %s in node %s", w, n);
+  if (!w->srcs->Empty()) EqError(875, "Net::IntToBool", "Two definitions for %s in node %s", w, n);
   return w;
 }
 

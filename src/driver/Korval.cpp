@@ -91,15 +91,30 @@ void MainOptions(int argc, char** argv) {
       case 'c': ccode = 1; break;
       case 'd': draw = 1; break;
       case 'e': expand = 1; break;
-      case 'g': graphic = 1; take(gname, "drawing file name"); break;
+      case 'g':
+        graphic = 1;
+        take(gname, "drawing file name");
+        break;
       case 'h': hard = 1; break;
-      case 'i': ifile = 1; take(mfile, "input file name"); break;
-      case 'j': pfile = 1; take(qfile, "placement file name"); break;
+      case 'i':
+        ifile = 1;
+        take(mfile, "input file name");
+        break;
+      case 'j':
+        pfile = 1;
+        take(qfile, "placement file name");
+        break;
       case 'k': keeparray = 1; break;
       case 'l': eclux = 1; break;
       case 'm': model = 1; break;
-      case 'n': node = 1; take(mnode, "main node name"); break;
-      case 'o': ofile = 1; take(nfile, "output file name"); break;
+      case 'n':
+        node = 1;
+        take(mnode, "main node name");
+        break;
+      case 'o':
+        ofile = 1;
+        take(nfile, "output file name");
+        break;
       case 'p': pam = 1; break;
       case 'r': simpl = 1; break;
       case 's': simu = ximu = 1; break;
@@ -197,10 +212,19 @@ void KorvalMain(int argc, char** argv) {
     if (alias) OpenAliasFile();
     FullExpansion();
   }
-  if (pam) { NewMetaMark(); HardNetInit(1); }
-  if (hard) { NewMetaMark(); HardNetInit(0); }
+  if (pam) {
+    NewMetaMark();
+    HardNetInit(1);
+  }
+  if (hard) {
+    NewMetaMark();
+    HardNetInit(0);
+  }
   if (simpl) EvalStaticExprInit();
-  if (unused) { NewMetaMark(); OptimizeLogicInit(); }
+  if (unused) {
+    NewMetaMark();
+    OptimizeLogicInit();
+  }
 
   if (ofile) outfile = OpenOutputFile(nfile, 0, "main", "Can't open output file");
   if (draw) {
@@ -209,12 +233,21 @@ void KorvalMain(int argc, char** argv) {
   }
   if (ccode) CCode();
   if (simu) Simul();
-  if (trace) { NewMetaMark(); mainnet->FullDataPrintInit(); }
+  if (trace) {
+    NewMetaMark();
+    mainnet->FullDataPrintInit();
+  }
   if (model) ModelPrint();
-  if (eclux) { NewMetaMark(); mainnet->LuxPrint(); }
+  if (eclux) {
+    NewMetaMark();
+    mainnet->LuxPrint();
+  }
   if (perle9) Prl0Print(1);
   if (perle0) Prl0Print(0);
-  if (blif) { InitAff(78, "\\\n"); NewMetaMark(); BlifPrint(); }
+  if (blif) {
+    InitAff(78, "\\\n");
+    NewMetaMark();
+    BlifPrint();
+  }
   KorvalExit(0);
 }
-

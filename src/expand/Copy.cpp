@@ -20,23 +20,29 @@ int freshmove = 0;
 // ---- Brother links ---------------------------------------------------------
 
 static Item* CopyOf(Item* it, Net* nt) {
-  return it->Marked(nt) && it->aux->brother && it->aux->brother->aux->brother == it ? it->aux->brother : nullptr;
+  return it->Marked(nt) && it->aux->brother && it->aux->brother->aux->brother == it
+             ? it->aux->brother
+             : nullptr;
 }
 
 static void LinkBrothers(Item* src, Item* cp, Net* nt) {
-  if (src->aux->brother && src->aux->brother->aux->brother == src) src->aux->brother->Aux()->brother = nullptr;
+  if (src->aux->brother && src->aux->brother->aux->brother == src)
+    src->aux->brother->Aux()->brother = nullptr;
   src->Aux()->brother = cp;
   cp->Aux()->brother = src;
   src->SetMark(nt);
 }
 
 static Wire* WireCopyOf(Wire* w, Net* nt) {
-  return w->Marked(nt) && w->aux->brother && w->aux->brother->alive && w->aux->brother->aux->brother == w ? w->aux->brother
-                                                                                      : nullptr;
+  return w->Marked(nt) && w->aux->brother && w->aux->brother->alive &&
+                 w->aux->brother->aux->brother == w
+             ? w->aux->brother
+             : nullptr;
 }
 
 static void LinkWires(Wire* src, Wire* cp, Net* nt) {
-  if (src->aux->brother && src->aux->brother->aux->brother == src) src->aux->brother->Aux()->brother = nullptr;
+  if (src->aux->brother && src->aux->brother->aux->brother == src)
+    src->aux->brother->Aux()->brother = nullptr;
   src->Aux()->brother = cp;
   cp->Aux()->brother = src;
   src->SetMark(nt);

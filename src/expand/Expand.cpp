@@ -62,7 +62,8 @@ void Net::TopBottomExpansion1() {
         for (eList* e = n->calls->first; e; e = e->next) {
           Call* c = static_cast<Call*>(e->pval);
           if (c->polnets) {
-            for (eList* p = c->polnets->first; p; p = p->next) out.push_back(static_cast<Net*>(p->pval));
+            for (eList* p = c->polnets->first; p; p = p->next)
+              out.push_back(static_cast<Net*>(p->pval));
           } else {
             out.push_back(c->net);
           }
@@ -103,8 +104,10 @@ static void CheckSizesKnown(Net* n) {
       if (ExternalLength(t)) ok = false;
       for (int i = 0; i < t->size && t->subtypes; i++) {
         Type* c = t->subtypes[i];
-        if (IsUndetermined(c)) ok = false;
-        else if (c) stack.push_back(c);
+        if (IsUndetermined(c))
+          ok = false;
+        else if (c)
+          stack.push_back(c);
       }
     }
     // When the walk found no unknown part, every type met lies inside a
@@ -120,8 +123,8 @@ static void CheckSizesKnown(Net* n) {
       Ident* id = static_cast<Ident*>(it);
       if (!isknown(id->type))
         KorvalError(899, "Net::TopBottomExpansion2",
-                    StrPrintf("Array size not static : type of %s in node %s", GetString(id->symbol),
-                              GetString(n->symbol))
+                    StrPrintf("Array size not static : type of %s in node %s",
+                              GetString(id->symbol), GetString(n->symbol))
                         .c_str());
     }
 }
@@ -164,16 +167,20 @@ static void CheckKeptSelections(Net* n) {
   add(n->inputs, true);
   add(n->asserts, false);
   if (n->PseudoOut()) roots.push_back(n->PseudoOut()->generator);
-  ForEachInCone(n, roots, false, [](Wire*) {}, [n](Gate* g) {
-    if (!g->IsOp()) return;
-    Op* op = static_cast<Op*>(g);
-    if (op->ytype != YSelect && op->ytype != YDeSelect) return;
-    Wire* eq = op->outputs[0];
-    int min = 0, max = 0, step = 0;
-    for (int i = 1; i < op->inarity; i++) StaticSegment(n, op->inputs[i], eq, min, max, step);
-    Type* t = op->ytype == YSelect ? n->CType(op->inputs[0], nullptr) : n->CTypeLeft(op->outputs[0], nullptr);
-    n->OutOfBounds(op->inputs, op->inarity, t, op->ytype == YSelect ? op->inputs[0] : eq, eq, 1);
-  });
+  ForEachInCone(
+      n, roots, false, [](Wire*) {},
+      [n](Gate* g) {
+        if (!g->IsOp()) return;
+        Op* op = static_cast<Op*>(g);
+        if (op->ytype != YSelect && op->ytype != YDeSelect) return;
+        Wire* eq = op->outputs[0];
+        int min = 0, max = 0, step = 0;
+        for (int i = 1; i < op->inarity; i++) StaticSegment(n, op->inputs[i], eq, min, max, step);
+        Type* t = op->ytype == YSelect ? n->CType(op->inputs[0], nullptr)
+                                       : n->CTypeLeft(op->outputs[0], nullptr);
+        n->OutOfBounds(op->inputs, op->inarity, t, op->ytype == YSelect ? op->inputs[0] : eq, eq,
+                       1);
+      });
 }
 
 // Walk 3: interfaces recorded, structured values flattened.
@@ -309,8 +316,9 @@ static void CheckArity(Net* n, Call* c) {
   std::string eq;
   for (int i = 0; i < c->outarity && eq.empty(); i++)
     if (c->outputs[i]) eq = c->outputs[i]->WhichEq();
-  std::string msg = StrPrintf("Wrong number of arguments or results in call of %s in equation of %s in node %s",
-                              GetString(callee->symbol), eq.c_str(), GetString(n->symbol));
+  std::string msg =
+      StrPrintf("Wrong number of arguments or results in call of %s in equation of %s in node %s",
+                GetString(callee->symbol), eq.c_str(), GetString(n->symbol));
   KorvalError(642, "FullExpansion", msg.c_str());
 }
 
@@ -433,7 +441,12 @@ static Cte* SharedConst(Net* n, Cte* c) {
     case INT: return n->GetIConst(c->ival);
     case REAL: return n->GetRConst(c->rval);
     case EXT: return n->GetExtConst(c);
-    case STRUCT: case ARRAY: case STATIC: case LIST: case ALIAS: case PTR: return nullptr;
+    case STRUCT:
+    case ARRAY:
+    case STATIC:
+    case LIST:
+    case ALIAS:
+    case PTR: return nullptr;
   }
   return nullptr;
 }
@@ -501,7 +514,9 @@ static void AdoptTypes(Net* self, Net* C) {
     t->Aux()->brother = self->GetLocalType(t);
   }
   auto local = [C](Type* t) {
-    return t && !IsUndetermined(t) && t->fnet == C && t->aux->brother ? static_cast<Type*>(t->aux->brother) : t;
+    return t && !IsUndetermined(t) && t->fnet == C && t->aux->brother
+               ? static_cast<Type*>(t->aux->brother)
+               : t;
   };
   for (ItemList* l : ItemLists{C->outputs, C->inputs, C->locals, C->consts})
     for (eList* e = l->first; e; e = e->next) {
@@ -538,7 +553,8 @@ static void AdoptConsts(Net* self, Net* C) {
       self->AppendItem(self->consts, c);
       continue;
     }
-    if (c->generator && s->generator && c->generator != s->generator) s->generator->Absorb(c->generator);
+    if (c->generator && s->generator && c->generator != s->generator)
+      s->generator->Absorb(c->generator);
     c->fnet = nullptr;
     c->Delete();
   }
@@ -659,7 +675,8 @@ static std::unordered_set<Net*> MovedInstances(Net* top) {
     if (u.second != 1 || x == top || x->ntype != NODE || !x->naux->params || c->clock) continue;
     bool clockformal = false;
     for (ItemList* l : ItemLists{x->inputs, x->outputs})
-      for (eList* e = l->first; e; e = e->next) clockformal = clockformal || static_cast<Var*>(e->pval)->isclock;
+      for (eList* e = l->first; e; e = e->next)
+        clockformal = clockformal || static_cast<Var*>(e->pval)->isclock;
     if (!clockformal) moved.insert(x);
   }
   return moved;
@@ -854,13 +871,15 @@ static void PrefixCone(Net* n, Wire* root, int symb, const char* suf) {
         }
       },
       [&](Gate* g) {
-        bool named = g->IsCall() ||
-                     (g->IsOp() && (static_cast<Op*>(g)->ytype == YPre || static_cast<Op*>(g)->ytype == YCurrent));
+        bool named = g->IsCall() || (g->IsOp() && (static_cast<Op*>(g)->ytype == YPre ||
+                                                   static_cast<Op*>(g)->ytype == YCurrent));
         if (named) g->SetPrefix(ComposePrefix(n, g->aux->prefix, symb, suf));
       });
 }
 
-void Wire::AssignPrefix(const char*, int symb, const char* suf) { PrefixCone(fnet, this, symb, suf); }
+void Wire::AssignPrefix(const char*, int symb, const char* suf) {
+  PrefixCone(fnet, this, symb, suf);
+}
 
 void Op::AssignPrefix(const char*, int symb, const char* suf) {
   if (ytype == YPre || ytype == YCurrent) SetPrefix(ComposePrefix(fnet, aux->prefix, symb, suf));
@@ -886,7 +905,8 @@ void Net::AssignPrefix(const char*, int symb, const char* suf) {
 void Var::FillAliasFile() {
   if (!alifile) return;
   const char* name = GetString(symbol);
-  std::fprintf(alifile, "V%d_%s      %s%s\n", printag, name, vaux->prefix ? vaux->prefix : "", name);
+  std::fprintf(alifile, "V%d_%s      %s%s\n", printag, name, vaux->prefix ? vaux->prefix : "",
+               name);
 }
 
 void Net::FillAliasFile() {

@@ -20,30 +20,63 @@
 namespace {
 // How folding treats the sources of a kind.
 enum class Fold {
-  AllInputs,    // fold every input, nothing evaluated
-  FirstInput,   // evaluate the indexes from 1 on, fold input 0
-  Nothing,      // leave alone
-  Evaluate,     // fold the operands, then evaluate the operator (ends the scan)
-  Strange       // not known to folding
+  AllInputs,   // fold every input, nothing evaluated
+  FirstInput,  // evaluate the indexes from 1 on, fold input 0
+  Nothing,     // leave alone
+  Evaluate,    // fold the operands, then evaluate the operator (ends the scan)
+  Strange      // not known to folding
 };
 }  // namespace
 
 static Fold FoldOf(Item* s) {
   if (s->IsCall()) return Fold::AllInputs;
   switch (static_cast<Op*>(s)->ytype) {
-    case YExtend: case YSelect: case YPermut: case YDeSelect: return Fold::FirstInput;
-    case YStruct: case YEnum: case YPre: case YCurrent: case YArrow: case YPreWhen: case YAbsCoord:
-    case YRelCoord: case YInt: case YReel: case YPreCoord: case YDeStruct: case YPipe:
-    case YRightList: case YLeftList:  // left by a call of the wrong arity, refused after the walks
+    case YExtend:
+    case YSelect:
+    case YPermut:
+    case YDeSelect: return Fold::FirstInput;
+    case YStruct:
+    case YEnum:
+    case YPre:
+    case YCurrent:
+    case YArrow:
+    case YPreWhen:
+    case YAbsCoord:
+    case YRelCoord:
+    case YInt:
+    case YReel:
+    case YPreCoord:
+    case YDeStruct:
+    case YPipe:
+    case YRightList:
+    case YLeftList:  // left by a call of the wrong arity, refused after the walks
     // A static conditional is resolved by the expansion; -r alone only
     // folds its operands.
-    case YWith:
-      return Fold::AllInputs;
-    case YOnlyOne: case YExactOne: return Fold::Nothing;
-    case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE: case YGT:
-    case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YSlash: case YPower: case YImp:
-    case YCond: case YNot: case YUMinus: case YLength:
-      return Fold::Evaluate;
+    case YWith: return Fold::AllInputs;
+    case YOnlyOne:
+    case YExactOne: return Fold::Nothing;
+    case YWhen:
+    case YXor:
+    case YOr:
+    case YAnd:
+    case YEqual:
+    case YNEqual:
+    case YLT:
+    case YLTE:
+    case YGT:
+    case YGTE:
+    case YMul:
+    case YDiv:
+    case YMod:
+    case YSum:
+    case YMinus:
+    case YSlash:
+    case YPower:
+    case YImp:
+    case YCond:
+    case YNot:
+    case YUMinus:
+    case YLength: return Fold::Evaluate;
   }
   return Fold::Strange;
 }
@@ -60,7 +93,8 @@ static std::vector<Gate*> Treated(Wire* w) {
     if (f == Fold::Evaluate) break;
     if (f == Fold::Strange) {
       int k = static_cast<Op*>(g)->ytype;
-      std::snprintf(errst, sizeof errst, "Strange Operator : %s", k >= 0 && k < kYaccTypes ? YACCTYPES[k] : "?????");
+      std::snprintf(errst, sizeof errst, "Strange Operator : %s",
+                    k >= 0 && k < kYaccTypes ? YACCTYPES[k] : "?????");
       KorvalError(879, "Net::EvalStaticExpr", errst);
     }
   }
@@ -108,7 +142,8 @@ struct Folder {
             if (op->inputs[i]) n->GetValue(op->inputs[i], nullptr, 0);
         if (op->ytype != YExtend && op->ytype != YDeSelect && op->alive && op->inarity > 0) {
           Type* t = n->CType(op->inputs[0], nullptr);
-          if (!t || IsUndetermined(t) || Type::AtomicType(t)) result = n->GetValue(op->inputs[0], nullptr, 0);
+          if (!t || IsUndetermined(t) || Type::AtomicType(t))
+            result = n->GetValue(op->inputs[0], nullptr, 0);
         }
         continue;
       }
@@ -117,14 +152,18 @@ struct Folder {
       Wire* out = w;
       switch (op->ytype) {
         case YCond:
-          return op->inarity < 3 ? nullptr
-                                 : n->EvalTernaryOp(op, Answer(op->inputs[0]), Answer(op->inputs[1]),
-                                                    Answer(op->inputs[2]), out, 0);
-        case YNot: case YUMinus: case YLength:
+          return op->inarity < 3
+                     ? nullptr
+                     : n->EvalTernaryOp(op, Answer(op->inputs[0]), Answer(op->inputs[1]),
+                                        Answer(op->inputs[2]), out, 0);
+        case YNot:
+        case YUMinus:
+        case YLength:
           return op->inarity < 1 ? nullptr : n->EvalUnaryOp(op, Answer(op->inputs[0]), out, 0);
         default:
-          return op->inarity < 2 ? nullptr
-                                 : n->EvalBinaryOp(op, Answer(op->inputs[0]), Answer(op->inputs[1]), out, 0);
+          return op->inarity < 2
+                     ? nullptr
+                     : n->EvalBinaryOp(op, Answer(op->inputs[0]), Answer(op->inputs[1]), out, 0);
       }
     }
     return result;
@@ -165,7 +204,8 @@ void Net::EvalStaticExprInit() {
   Folder f{this, {}};
   auto idents = [&](ItemList* l) {
     std::vector<Wire*> ws;
-    for (eList* e = l ? l->first : nullptr; e; e = e->next) ws.push_back(static_cast<Ident*>(e->pval)->generator);
+    for (eList* e = l ? l->first : nullptr; e; e = e->next)
+      ws.push_back(static_cast<Ident*>(e->pval)->generator);
     for (Wire* w : ws) f.Run(w);
   };
   idents(consts);

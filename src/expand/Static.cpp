@@ -44,22 +44,22 @@ static void RemoveWith(Net* n, Op* op) {
   if (!StructuredType(ct)) {
     Cte* v = c ? n->GetValue(c, nullptr, 0) : nullptr;
     if (!v)
-      EqError(928, "Net::SuppressWith", "With operator, not evaluable first operand in equation %s in node %s", w,
-              n);
+      EqError(928, "Net::SuppressWith",
+              "With operator, not evaluable first operand in equation %s in node %s", w, n);
     if (!GoodCondition(v))
-      EqError(928, "Net::SuppressWith", "With operator, incorrect first operand type in equation %s in node %s", w,
-              n);
+      EqError(928, "Net::SuppressWith",
+              "With operator, incorrect first operand type in equation %s in node %s", w, n);
     chosen = v->ival != 0 ? a : b;
   } else {
     Wire* s = n->MakeStruct(ct);
     for (ElementWalk e(ct, w, n); e.Valid(); e.Next()) {
       Cte* v = n->GetValue(c, e.Path(), e.Size());
       if (!v)
-        EqError(928, "Net::SuppressWith", "With operator, first operand not evaluable in equation %s in node %s", w,
-                n);
+        EqError(928, "Net::SuppressWith",
+                "With operator, first operand not evaluable in equation %s in node %s", w, n);
       if (!GoodCondition(v))
-        EqError(928, "Net::SuppressWith", "With operator, incorrect first operand type in equation %s in node %s",
-                w, n);
+        EqError(928, "Net::SuppressWith",
+                "With operator, incorrect first operand type in equation %s in node %s", w, n);
       int saved = beftc;
       beftc = 1;
       Wire* x = n->FindElement(v->ival != 0 ? a : b, e.Path(), e.Size());
@@ -79,9 +79,11 @@ void Net::SuppressWithInit() {
   Item* it = nullptr;
   for (consts->Begin(ir); consts->Next(ir, it);) roots.push_back(static_cast<Cte*>(it)->generator);
   for (types->Begin(ir); types->Next(ir, it);) roots.push_back(static_cast<Type*>(it)->aux->wsize);
-  for (outputs->Begin(ir); outputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
+  for (outputs->Begin(ir); outputs->Next(ir, it);)
+    roots.push_back(static_cast<Var*>(it)->generator);
   if (PseudoOut()) roots.push_back(PseudoOut()->generator);
-  for (asserts->Begin(ir); asserts->Next(ir, it);) roots.push_back(static_cast<Ident*>(it)->generator);
+  for (asserts->Begin(ir); asserts->Next(ir, it);)
+    roots.push_back(static_cast<Ident*>(it)->generator);
   for (locals->Begin(ir); locals->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
   ItemList* ls[3] = {outputs, inputs, locals};
   for (ItemList* l : ls)
@@ -97,7 +99,8 @@ void Net::SuppressWith(Wire* w) {
   std::vector<Gate*> order;
   PostOrder(this, {w}, order, true);
   for (Gate* g : order)
-    if (g->alive && g->IsOp() && static_cast<Op*>(g)->ytype == YWith) RemoveWith(this, static_cast<Op*>(g));
+    if (g->alive && g->IsOp() && static_cast<Op*>(g)->ytype == YWith)
+      RemoveWith(this, static_cast<Op*>(g));
 }
 
 // ---- Static parameters ----------------------------------------------------------------
@@ -214,7 +217,8 @@ static bool EvalStaticCall(Net* n, Call* cl) {
         Var* v = nullptr;
         o->IdfBegin(ir);
         if (!o->VarIdf(ir, v))
-          KorvalError(273, "Net::EvalStaticInputs", " a call to a node without input must be alone in an euation");
+          KorvalError(273, "Net::EvalStaticInputs",
+                      " a call to a node without input must be alone in an euation");
         Var* fo = static_cast<Var*>(callee->outputs->first->pval);
         Type* p = n->ModifyCType(v->type, n->GetLocalType(fo->type), nullptr, 0);
         cl->polym = Unstatic(p);
@@ -233,7 +237,9 @@ static bool EvalStaticCall(Net* n, Call* cl) {
   polym = Unstatic(polym);
   cl->polym = polym;
   // 5. Constant nodes and nodes without static inputs.
-  if (!callee->outputs->Empty() && IsStaticType(static_cast<Var*>(callee->outputs->first->pval)->type)) return true;
+  if (!callee->outputs->Empty() &&
+      IsStaticType(static_cast<Var*>(callee->outputs->first->pval)->type))
+    return true;
   bool hasstatic = false;
   for (Var* f : formals) hasstatic = hasstatic || IsStaticType(f->type);
   if (!hasstatic) return true;
@@ -280,9 +286,9 @@ static bool EvalStaticCall(Net* n, Call* cl) {
       known = c;
       int depth = instancedepth[n] + 1;
       if (depth > kMaxStaticDepth) {
-        std::string m = StrPrintf("static recursion deeper than %d instances: call %s with const values (%s) in node %s",
-                                  kMaxStaticDepth, CallName(cl).c_str(), ParamsText(c).c_str(),
-                                  GetString(n->symbol));
+        std::string m = StrPrintf(
+            "static recursion deeper than %d instances: call %s with const values (%s) in node %s",
+            kMaxStaticDepth, CallName(cl).c_str(), ParamsText(c).c_str(), GetString(n->symbol));
         KorvalError(928, "Net::EvalStaticInputs", m.c_str());
       }
       instancedepth[c] = depth;
@@ -303,7 +309,8 @@ static bool EvalStaticCall(Net* n, Call* cl) {
   // 7. The static inputs leave the call.
   std::vector<Wire*> keep;
   for (int k = 0; k < cl->inarity; k++)
-    if (k >= static_cast<int>(formals.size()) || !IsStaticType(formals[k]->type)) keep.push_back(cl->inputs[k]);
+    if (k >= static_cast<int>(formals.size()) || !IsStaticType(formals[k]->type))
+      keep.push_back(cl->inputs[k]);
   Wire** ins = NewWireArray(static_cast<int>(keep.size()));
   for (size_t k = 0; k < keep.size(); k++) ins[k] = keep[k];
   cl->ChangeInputs(static_cast<int>(keep.size()), ins);
@@ -324,8 +331,8 @@ void Net::EvalStaticInputs() {
         if (!names.empty()) names += ", ";
         names += CallName(cl);
       }
-      std::string m = StrPrintf("static values cannot be computed for the calls %s in node %s", names.c_str(),
-                                GetString(symbol));
+      std::string m = StrPrintf("static values cannot be computed for the calls %s in node %s",
+                                names.c_str(), GetString(symbol));
       KorvalError(928, "Net::EvalStaticInputs", m.c_str());
     }
     pending.swap(deferred);

@@ -127,10 +127,13 @@ void Net::AffectDeStruct(Wire* w, Wire** pw, int& pos) {
 static void Roots(Net* n, std::vector<Wire*>& roots) {
   Iter ir;
   Item* it = nullptr;
-  for (n->outputs->Begin(ir); n->outputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
+  for (n->outputs->Begin(ir); n->outputs->Next(ir, it);)
+    roots.push_back(static_cast<Var*>(it)->generator);
   if (n->PseudoOut()) roots.push_back(n->PseudoOut()->generator);
-  for (n->asserts->Begin(ir); n->asserts->Next(ir, it);) roots.push_back(static_cast<Ident*>(it)->generator);
-  for (n->locals->Begin(ir); n->locals->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
+  for (n->asserts->Begin(ir); n->asserts->Next(ir, it);)
+    roots.push_back(static_cast<Ident*>(it)->generator);
+  for (n->locals->Begin(ir); n->locals->Next(ir, it);)
+    roots.push_back(static_cast<Var*>(it)->generator);
   ItemList* lists[3] = {n->outputs, n->inputs, n->locals};
   for (ItemList* l : lists)
     for (l->Begin(ir); l->Next(ir, it);) {

@@ -45,7 +45,8 @@ long MemberCount(Type* t, Wire* eqw, Net* n) {
   t = Unstatic(t);
   if (!KnownType(t)) return 0;
   switch (t->ttype) {
-    case STRUCT: case LIST: return t->size;
+    case STRUCT:
+    case LIST: return t->size;
     case ARRAY: return StaticLength(t, eqw, n);
     default: return 0;
   }
@@ -55,7 +56,8 @@ Type* MemberType(Type* t, int c) {
   t = Unstatic(t);
   if (!KnownType(t)) return nullptr;
   switch (t->ttype) {
-    case STRUCT: case LIST: return c >= 0 && c < t->size ? t->subtypes[c] : nullptr;
+    case STRUCT:
+    case LIST: return c >= 0 && c < t->size ? t->subtypes[c] : nullptr;
     case ARRAY: return t->size > 0 ? t->subtypes[0] : nullptr;
     default: return nullptr;
   }
@@ -242,8 +244,8 @@ void StaticSegment(Net* n, Wire* sel, Wire* eqw, int& min, int& max, int& step) 
     max = b->ival;
     long abs = std::labs(static_cast<long>(s->ival));
     if (abs == 0 && min != max) {
-      std::string f = StrPrintf("incorrect step for interval %d .. %d step %d, equation of %%s in node %%s",
-                                min, max, 0);
+      std::string f = StrPrintf(
+          "incorrect step for interval %d .. %d step %d, equation of %%s in node %%s", min, max, 0);
       EqError(897, "Net::OutOfBounds", f.c_str(), eqw, n);
     }
     if (abs > 0x7fffffffL) abs = 0x7fffffffL;

@@ -251,8 +251,8 @@ void Var::Unroll() {
 // A segment must end on an element it visits.
 static void CheckStep(Net* n, Wire* o, int min, int max, int step) {
   if (step == 0 || (static_cast<long>(max) - min) % step == 0) return;
-  std::string f =
-      StrPrintf("incorrect step for interval %d .. %d step %d, equation of %%s in node %%s", min, max, step);
+  std::string f = StrPrintf(
+      "incorrect step for interval %d .. %d step %d, equation of %%s in node %%s", min, max, step);
   EqError(897, "Net::OutOfBounds", f.c_str(), o, n);
 }
 
@@ -276,10 +276,14 @@ static int SelectionBounds(Op* op, Type* t, std::vector<int>& mins, std::vector<
     long len = MemberCount(lv, o, n);
     bool inside = mins[j] >= 0 && mins[j] < len && maxs[j] >= 0 && maxs[j] < len;
     if (!inside) {
-      std::string f = steps[j] ? StrPrintf("Incorrect interval : %d .. %d (%ld elements array) , equation of %%s in node %%s",
-                                           mins[j], maxs[j], len)
-                               : StrPrintf("Incorrect bound : %d (%ld elements array) , equation of %%s in node %%s",
-                                           mins[j], len);
+      std::string f =
+          steps[j]
+              ? StrPrintf(
+                    "Incorrect interval : %d .. %d (%ld elements array) , equation of %%s in node "
+                    "%%s",
+                    mins[j], maxs[j], len)
+              : StrPrintf("Incorrect bound : %d (%ld elements array) , equation of %%s in node %%s",
+                          mins[j], len);
       EqError(897, "Net::OutOfBounds", f.c_str(), o, n);
     }
     CheckStep(n, o, mins[j], maxs[j], steps[j]);
@@ -300,7 +304,8 @@ void Op::SelectUnroll() {
     std::vector<int> mins, maxs, steps;
     int nbs = SelectionBounds(this, t, mins, maxs, steps);
     long k = 0;
-    for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid(); e.Next(), k++) {
+    for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid();
+         e.Next(), k++) {
       long p = ScalarLocation(t, e.Path(), e.Size(), o, n);
       if (p >= SizeOf(a) || (o->aux->split && k >= SizeOf(o))) break;
       Connect(Elem(a, p), o, k);
@@ -322,7 +327,8 @@ void Op::DeSelectUnroll() {
     int nbs = SelectionBounds(this, t, mins, maxs, steps);
     long k = 0;
     long sa = SizeOf(a);
-    for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid(); e.Next(), k++) {
+    for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid();
+         e.Next(), k++) {
       long p = ScalarLocation(t, e.Path(), e.Size(), o, n);
       if (p >= SizeOf(o) || (sa > 1 && k >= sa)) break;
       Connect(sa <= 1 ? a : Elem(a, k), o, p);
@@ -448,12 +454,14 @@ static void CallUnroll(Call* cl, Wire* w) {
       Wire* d = n->MakeDeStruct(t);
       int pos = 0;
       Wire** pw = NewWireArray(static_cast<int>(sw));
-      for (long i = 0; i < sw; i++) pw[i] = Resolve(w->aux->split2 ? w->aux->split2[i] : w->aux->split[i]);
+      for (long i = 0; i < sw; i++)
+        pw[i] = Resolve(w->aux->split2 ? w->aux->split2[i] : w->aux->split[i]);
       n->AffectDeStruct(d, pw, pos);
       w->Absorb(d);
     } else {
       Wire** pw = NewWireArray(static_cast<int>(sw));
-      for (long i = 0; i < sw; i++) pw[i] = Resolve(w->aux->split2 ? w->aux->split2[i] : w->aux->split[i]);
+      for (long i = 0; i < sw; i++)
+        pw[i] = Resolve(w->aux->split2 ? w->aux->split2[i] : w->aux->split[i]);
       int saved = recdel;
       recdel = 0;
       cl->ExpandOutput(w, pw, static_cast<int>(sw));
@@ -466,7 +474,8 @@ static void CallUnroll(Call* cl, Wire* w) {
   std::vector<Wire*> ins(cl->inputs, cl->inputs + cl->inarity);
   std::unordered_set<Wire*> done;
   for (Wire* in : ins) {
-    if (!in || !in->alive || SizeOf(in) <= 1 || !in->aux->split || !done.insert(in).second) continue;
+    if (!in || !in->alive || SizeOf(in) <= 1 || !in->aux->split || !done.insert(in).second)
+      continue;
     long si = SizeOf(in);
     Wire** pw = NewWireArray(static_cast<int>(si));
     for (long i = 0; i < si; i++) pw[i] = Elem(in, i);
@@ -530,7 +539,8 @@ void Wire::Unroll(int first) {
         std::vector<Wire*> ins(op->inputs, op->inputs + op->inarity);
         std::unordered_set<Wire*> done;
         for (Wire* in : ins) {
-          if (!in || !in->alive || SizeOf(in) <= 1 || !in->aux->split || !done.insert(in).second) continue;
+          if (!in || !in->alive || SizeOf(in) <= 1 || !in->aux->split || !done.insert(in).second)
+            continue;
           KorvalWarning(683, "Wire::Unroll", "J' y suis passe");
           long si = SizeOf(in);
           Wire** pw = NewWireArray(static_cast<int>(si));
@@ -583,11 +593,15 @@ void Net::UnrollInit() {
     std::vector<Wire*> roots;
     Iter ir;
     Item* it = nullptr;
-    for (outputs->Begin(ir); outputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
+    for (outputs->Begin(ir); outputs->Next(ir, it);)
+      roots.push_back(static_cast<Var*>(it)->generator);
     if (PseudoOut()) roots.push_back(PseudoOut()->generator);
-    for (asserts->Begin(ir); asserts->Next(ir, it);) roots.push_back(static_cast<Ident*>(it)->generator);
-    for (locals->Begin(ir); locals->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
-    for (inputs->Begin(ir); inputs->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
+    for (asserts->Begin(ir); asserts->Next(ir, it);)
+      roots.push_back(static_cast<Ident*>(it)->generator);
+    for (locals->Begin(ir); locals->Next(ir, it);)
+      roots.push_back(static_cast<Var*>(it)->generator);
+    for (inputs->Begin(ir); inputs->Next(ir, it);)
+      roots.push_back(static_cast<Var*>(it)->generator);
     ItemList* ls[3] = {outputs, inputs, locals};
     for (ItemList* l : ls)
       for (l->Begin(ir); l->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->vaux->position);
@@ -666,8 +680,8 @@ void Net::UnrollInit() {
     for (ElementWalk e(v->type, w, this); e.Valid(); e.Next(), i++) {
       Wire* x = Resolve(w->aux->split2[i]);
       if (x && (!x->srcs->Empty() || !x->idfs->Empty())) continue;
-      std::string m = "No definitions for " + ElementName(v->symbol, e.Path(), e.Size()) + " in node " +
-                      GetString(symbol);
+      std::string m = "No definitions for " + ElementName(v->symbol, e.Path(), e.Size()) +
+                      " in node " + GetString(symbol);
       KorvalError(875, "Var::DefinedOnce", m.c_str());
     }
   }

@@ -36,21 +36,23 @@ static bool LocalKept(Var* v) {
 // Names the empty outputs of every gate met from the roots, each wire and
 // gate once per mark epoch.
 static void NameEmptyOutputs(Net* n, const std::vector<Wire*>& roots) {
-  ForEachInCone(n, roots, true, [](Wire*) {}, [n](Gate* gt) {
-    for (int i = 0; i < gt->outarity; i++) {
-      if (gt->outputs[i]) continue;
-      Wire* o = new Wire(n);
-      o->ConnectSrc(gt, i);
-      o->SetMark(n);
-      Type* t = n->CType(o, nullptr);
-      if (!t || IsUndetermined(t))
-        KorvalError(928, "Gate::UnUsedVar", "I can't remove logic, remove this option ");
-      Var* clock = IsUndetermined(gt->clock) ? nullptr : gt->clock;
-      Var* v = n->AddLocal(Symbol("unused"), clock, 0, t);
-      o->Absorb(v->generator);
-      o->clock = gt->clock;
-    }
-  });
+  ForEachInCone(
+      n, roots, true, [](Wire*) {},
+      [n](Gate* gt) {
+        for (int i = 0; i < gt->outarity; i++) {
+          if (gt->outputs[i]) continue;
+          Wire* o = new Wire(n);
+          o->ConnectSrc(gt, i);
+          o->SetMark(n);
+          Type* t = n->CType(o, nullptr);
+          if (!t || IsUndetermined(t))
+            KorvalError(928, "Gate::UnUsedVar", "I can't remove logic, remove this option ");
+          Var* clock = IsUndetermined(gt->clock) ? nullptr : gt->clock;
+          Var* v = n->AddLocal(Symbol("unused"), clock, 0, t);
+          o->Absorb(v->generator);
+          o->clock = gt->clock;
+        }
+      });
 }
 
 // Removes the unread locals of this net, then names the gate outputs that
@@ -65,10 +67,13 @@ void Net::OptimizeLogic() {
   }
   NewMark();
   std::vector<Wire*> roots;
-  for (eList* e = outputs->first; e; e = e->next) roots.push_back(static_cast<Var*>(e->pval)->generator);
+  for (eList* e = outputs->first; e; e = e->next)
+    roots.push_back(static_cast<Var*>(e->pval)->generator);
   if (PseudoOut()) roots.push_back(PseudoOut()->generator);
-  for (eList* e = asserts->first; e; e = e->next) roots.push_back(static_cast<Assert*>(e->pval)->generator);
-  for (eList* e = locals->first; e; e = e->next) roots.push_back(static_cast<Var*>(e->pval)->generator);
+  for (eList* e = asserts->first; e; e = e->next)
+    roots.push_back(static_cast<Assert*>(e->pval)->generator);
+  for (eList* e = locals->first; e; e = e->next)
+    roots.push_back(static_cast<Var*>(e->pval)->generator);
   NameEmptyOutputs(this, roots);
 }
 
@@ -82,7 +87,8 @@ void Net::OptimizeLogicInit() {
   for (eList* e = calls->first; e; e = e->next) {
     Call* c = static_cast<Call*>(e->pval);
     if (c->polnets && !c->polnets->Empty()) {
-      for (eList* p = c->polnets->first; p; p = p->next) static_cast<Net*>(p->pval)->OptimizeLogicInit();
+      for (eList* p = c->polnets->first; p; p = p->next)
+        static_cast<Net*>(p->pval)->OptimizeLogicInit();
     } else if (c->net) {
       c->net->OptimizeLogicInit();
     }

@@ -36,8 +36,8 @@ struct TreeChunk {
 };
 
 AddressRange treerange;
-size_t treeused = 0;       // bytes handed out, padding included
-size_t treelive = 0;       // bytes of nodes not given back
+size_t treeused = 0;  // bytes handed out, padding included
+size_t treelive = 0;  // bytes of nodes not given back
 std::vector<TreeChunk> treechunks;
 }  // namespace
 
@@ -69,7 +69,9 @@ static yaccnode* TreeAlloc(unsigned words) {
   return n;
 }
 
-static size_t NodeBytes(const yaccnode* n) { return 12 + 4 * static_cast<size_t>(n->bits & kTreeWords); }
+static size_t NodeBytes(const yaccnode* n) {
+  return 12 + 4 * static_cast<size_t>(n->bits & kTreeWords);
+}
 
 size_t TreeBytes() { return treelive; }
 
@@ -92,7 +94,8 @@ static yaccnode* NewLeaf(YaccType cat) { return NewNode(cat, cat == YRConst ? 2 
 // the tree built until the parse ends.
 static int IntegerText(const char* text) {
   unsigned long long v = 0;
-  for (const char* p = text; *p >= '0' && *p <= '9'; p++) v = v * 10 + static_cast<unsigned>(*p - '0');
+  for (const char* p = text; *p >= '0' && *p <= '9'; p++)
+    v = v * 10 + static_cast<unsigned>(*p - '0');
   return static_cast<int>(static_cast<unsigned>(v));
 }
 
@@ -106,8 +109,10 @@ yaccnode* Leaf(YaccType cat, const char* text) {
       n->symbol = Symbol(text);
       return n;
     case YBConst:
-      if (std::strcmp(text, "0") == 0) text = "false";
-      else if (std::strcmp(text, "1") == 0) text = "true";
+      if (std::strcmp(text, "0") == 0)
+        text = "false";
+      else if (std::strcmp(text, "1") == 0)
+        text = "true";
       n = NewLeaf(cat);
       n->symbol = Symbol(text);
       return n;
@@ -121,8 +126,7 @@ yaccnode* Leaf(YaccType cat, const char* text) {
       std::memcpy(n->rvalue.word, &x, sizeof x);
       return n;
     }
-    default:
-      KorvalError(1, "Leaf", "Unknown Leaf type");
+    default: KorvalError(1, "Leaf", "Unknown Leaf type");
   }
 }
 
@@ -194,7 +198,8 @@ yaccnode* AddList(yaccnode* list1, yaccnode* list2) {
   long entry = FindListEnd(list1);
   // The lists remembered after list1 are complete.
   size_t keep = entry >= 0 ? static_cast<size_t>(entry) + 1 : listends.size();
-  for (size_t k = keep; k < listends.size(); k++) TreeNodeAt(listends[k].head)->bits &= ~kTreeListHead;
+  for (size_t k = keep; k < listends.size(); k++)
+    TreeNodeAt(listends[k].head)->bits &= ~kTreeListHead;
   listends.resize(keep);
   yaccnode* tail = LastOf(list1, entry);
   tail->brother = list2;
@@ -245,7 +250,8 @@ void ReleaseTree(yaccnode* decl) {
     treelive -= bytes;
     if (--c.live == 0) emptied.push_back(off / kTreeChunk);
 #ifdef KORVAL_ASAN
-    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(n) + 4, bytes - 4);  // the kind stays readable
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(n) + 4,
+                              bytes - 4);  // the kind stays readable
 #endif
   }
 #ifndef KORVAL_ASAN
@@ -462,11 +468,14 @@ static void YPrintNode(FILE* f, yaccnode* root, int rootdepth) {
     unsigned long b = Id(n->brother);
     // What follows n: the rest of its list (pushed first, done last), then
     // what comes after its sons, then its sons.
-    if (n->ytype != YLusFile && n->ytype != YLuxFile) todo.push_back({n->brother, depth, kDumpList, 0});
+    if (n->ytype != YLusFile && n->ytype != YLuxFile)
+      todo.push_back({n->brother, depth, kDumpList, 0});
     auto sons = [&](int count) {
       for (int i = count - 1; i >= 0; i--) todo.push_back({n->sons[i], depth + 1, kDumpList, 0});
     };
-    auto separator = [&](bool dotsatzero) { todo.push_back({n, depth, kDumpSeparator, dotsatzero ? 1 : 0}); };
+    auto separator = [&](bool dotsatzero) {
+      todo.push_back({n, depth, kDumpSeparator, dotsatzero ? 1 : 0});
+    };
     const char* label;
     switch (n->ytype) {
       case YLusFile:
@@ -478,7 +487,9 @@ static void YPrintNode(FILE* f, yaccnode* root, int rootdepth) {
       case YCteDecl:
       case YTypeDecl:
       case YTypeExt:
-        label = n->ytype == YCteDecl ? "CteDecl   " : n->ytype == YTypeDecl ? "TypeDecl  " : "TypeExt  ";
+        label = n->ytype == YCteDecl    ? "CteDecl   "
+                : n->ytype == YTypeDecl ? "TypeDecl  "
+                                        : "TypeExt  ";
         std::fprintf(f, "%s|%08lx|%08lx\n", label, b, Id(n->sons[0]));
         separator(false);
         sons(1);
@@ -490,8 +501,9 @@ static void YPrintNode(FILE* f, yaccnode* root, int rootdepth) {
         continue;
       case YNodeDecl:
       case YBlocDecl:
-        std::fprintf(f, "%s|%08lx|%08lx %08lx %08lx\n", n->ytype == YNodeDecl ? "NodeDecl  " : "BlocDecl  ", b,
-                     Id(n->sons[0]), Id(n->sons[1]), Id(n->sons[2]));
+        std::fprintf(f, "%s|%08lx|%08lx %08lx %08lx\n",
+                     n->ytype == YNodeDecl ? "NodeDecl  " : "BlocDecl  ", b, Id(n->sons[0]),
+                     Id(n->sons[1]), Id(n->sons[2]));
         separator(true);
         sons(3);
         continue;
@@ -506,8 +518,8 @@ static void YPrintNode(FILE* f, yaccnode* root, int rootdepth) {
         sons(1);
         continue;
       case YHeader:
-        std::fprintf(f, "Header    |%08lx|%08lx %08lx %08lx %08lx \n", b, Id(n->sons[0]), Id(n->sons[1]),
-                     Id(n->sons[2]), Id(n->sons[3]));
+        std::fprintf(f, "Header    |%08lx|%08lx %08lx %08lx %08lx \n", b, Id(n->sons[0]),
+                     Id(n->sons[1]), Id(n->sons[2]), Id(n->sons[3]));
         for (int i = 3; i >= 0; i--) {
           todo.push_back({nullptr, depth, kDumpRule, '.'});
           todo.push_back({n->sons[i], depth + 1, kDumpList, 0});
@@ -524,17 +536,18 @@ static void YPrintNode(FILE* f, yaccnode* root, int rootdepth) {
         std::fprintf(f, "%s|%08lx|%s\n", TextLeafLabel(n->ytype), b, GetString(n->symbol));
         continue;
       case YIConst:
-        std::fprintf(f, "IConst    |%08lx|%08lx \n", b, static_cast<unsigned long>(static_cast<unsigned>(n->ivalue)));
+        std::fprintf(f, "IConst    |%08lx|%08lx \n", b,
+                     static_cast<unsigned long>(static_cast<unsigned>(n->ivalue)));
         continue;
       case YRConst:
         std::fprintf(f, "RConst    |%08lx| %s\n", b, floating2ascii(n->rvalue));
         continue;
       case YEnum:  // shown with two sons: the step is not dumped
-        std::fprintf(f, "%s|%08lx|%08lx %08lx\n", TwoSonLabel(n->ytype), b, Id(n->sons[0]), Id(n->sons[1]));
+        std::fprintf(f, "%s|%08lx|%08lx %08lx\n", TwoSonLabel(n->ytype), b, Id(n->sons[0]),
+                     Id(n->sons[1]));
         sons(2);
         continue;
-      default:
-        break;
+      default: break;
     }
     if ((label = OneSonLabel(n->ytype))) {
       const char* end = n->ytype == YAbsPlace ? " \n" : "\n";

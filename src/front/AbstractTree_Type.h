@@ -24,84 +24,84 @@
 // Every node kind with its code, defined once. "net only" kinds are built
 // by no parser. Code 76 (a net-only temporary of the unrolling of
 // structured values) has no name here and code 78 is never built.
-#define KORVAL_YACCTYPES(X)                                   \
-  X(YLusFile, 0)          /* U: declarations; sets yaccroot */ \
-  X(YCteDecl, 1)          /* U: YCteExt / YCteDef list */      \
-  X(YCteExt, 2)           /* B: names, type name */            \
-  X(YTypeDecl, 3)         /* U: YTypeExt / YTypeDef list */    \
-  X(YTypeExt, 4)          /* U: abstract type names */         \
-  X(YNodeDecl, 5)         /* T: header, locals, equations */   \
-  X(YBlocDecl, 6)         /* T: as YNodeDecl */                \
-  X(YFuncDecl, 7)         /* Q: name, ins, outs, Coord */      \
-  X(YVarDecl, 8)          /* U: local declarations */          \
-  X(YCteDef, 9)           /* B: names, expression */           \
-  X(YIdent, 10)           /* Leaf: symbol */                   \
-  X(YTypeDef, 11)         /* B: name, type */                  \
-  X(YExtend, 12)          /* B: type or value, size */         \
-  X(YStruct, 13)          /* U: list */                        \
-  X(YPType, 14)           /* Leaf: bool, int or real */        \
-  X(YHeader, 15)          /* Q: name, ins, outs, Coord */      \
-  X(Coord, 16)            /* B: two indexes */                 \
-  X(YProp, 17)            /* B: YIdent, YPragma */             \
-  X(YPragma, 18)          /* Leaf: pragma text */              \
-  X(YClockedVar, 19)      /* B: YVarDef list, clock */         \
-  X(YVarDef, 20)          /* B: names, type */                 \
-  X(YConstVarDef, 21)     /* U: YVarDef or YClockedVar */      \
-  X(YEnum, 22)            /* T: first, last, step */           \
-  X(YEquation, 23)        /* B: YLeftList or null, expr */     \
-  X(YAssert, 24)          /* U: expression */                  \
-  X(YAbsPlace, 25)        /* U: Coord or null */               \
-  X(YRelPlace, 26)        /* B: Coord or null, left item */    \
-  X(YLeftList, 27)        /* U: left items */                  \
-  X(YOnlyOne, 28)         /* U: YRightList */                  \
-  X(YSelect, 29)          /* B: value, indexes or YIConst */   \
-  X(YPermut, 30)          /* B: value, expressions */          \
-  X(YPre, 31)             /* U */                              \
-  X(YCurrent, 32)         /* U */                              \
-  X(YArrow, 33)           /* B */                              \
-  X(YWhen, 34)            /* B: value or null, clock */        \
-  X(YCond, 35)            /* T */                              \
-  X(YNot, 36)             /* U */                              \
-  X(YXor, 37)             /* B */                              \
-  X(YOr, 38)              /* B */                              \
-  X(YAnd, 39)             /* B */                              \
-  X(YEqual, 40)           /* B */                              \
-  X(YNEqual, 41)          /* B */                              \
-  X(YLT, 42)              /* B */                              \
-  X(YLTE, 43)             /* B */                              \
-  X(YGT, 44)              /* B */                              \
-  X(YGTE, 45)             /* B */                              \
-  X(YUMinus, 46)          /* U */                              \
-  X(YMul, 47)             /* B */                              \
-  X(YDiv, 48)             /* B: "div" */                       \
-  X(YMod, 49)             /* B: "mod" and "%" */               \
-  X(YSum, 50)             /* B */                              \
-  X(YMinus, 51)           /* B */                              \
-  X(YBConst, 52)          /* Leaf: true or false */            \
-  X(YIConst, 53)          /* Leaf: ivalue */                   \
-  X(YRConst, 54)          /* Leaf: rvalue */                   \
-  X(YCall, 55)            /* B: callee, arguments */           \
-  X(YDeTuple, 56)         /* net only */                       \
-  X(YDeStruct, 57)        /* net only */                       \
-  X(YDeSelect, 58)        /* net only */                       \
-  X(YPreWhen, 59)         /* net only */                       \
-  X(YAbsCoord, 60)        /* net only */                       \
-  X(YRelCoord, 61)        /* net only */                       \
-  X(YInt, 62)             /* U: conversion to int */           \
-  X(YReel, 63)            /* U: conversion to real */          \
-  X(YSlash, 64)           /* B: "/" */                         \
-  X(YWith, 65)            /* T: static condition */            \
-  X(YRightList, 66)       /* U: expressions */                 \
-  X(YPipe, 67)            /* B: concatenation */               \
-  X(YPower, 68)           /* B: "**" */                        \
-  X(YPlaceEquation, 69)   /* B: left item, placement */        \
-  X(YPrePlaceEquation, 70) /* B: left item, Coord */           \
-  X(YPreCoord, 71)        /* net only */                       \
-  X(YLength, 72)          /* U */                              \
-  X(YLuxFile, 73)         /* U: placements; sets zaccroot */   \
-  X(YExtBlocDecl, 74)     /* built by no parser */             \
-  X(YImp, 75)             /* B: "=>" */                        \
-  X(YExactOne, 77)        /* U: YRightList */
+#define KORVAL_YACCTYPES(X)                                     \
+  X(YLusFile, 0)           /* U: declarations; sets yaccroot */ \
+  X(YCteDecl, 1)           /* U: YCteExt / YCteDef list */      \
+  X(YCteExt, 2)            /* B: names, type name */            \
+  X(YTypeDecl, 3)          /* U: YTypeExt / YTypeDef list */    \
+  X(YTypeExt, 4)           /* U: abstract type names */         \
+  X(YNodeDecl, 5)          /* T: header, locals, equations */   \
+  X(YBlocDecl, 6)          /* T: as YNodeDecl */                \
+  X(YFuncDecl, 7)          /* Q: name, ins, outs, Coord */      \
+  X(YVarDecl, 8)           /* U: local declarations */          \
+  X(YCteDef, 9)            /* B: names, expression */           \
+  X(YIdent, 10)            /* Leaf: symbol */                   \
+  X(YTypeDef, 11)          /* B: name, type */                  \
+  X(YExtend, 12)           /* B: type or value, size */         \
+  X(YStruct, 13)           /* U: list */                        \
+  X(YPType, 14)            /* Leaf: bool, int or real */        \
+  X(YHeader, 15)           /* Q: name, ins, outs, Coord */      \
+  X(Coord, 16)             /* B: two indexes */                 \
+  X(YProp, 17)             /* B: YIdent, YPragma */             \
+  X(YPragma, 18)           /* Leaf: pragma text */              \
+  X(YClockedVar, 19)       /* B: YVarDef list, clock */         \
+  X(YVarDef, 20)           /* B: names, type */                 \
+  X(YConstVarDef, 21)      /* U: YVarDef or YClockedVar */      \
+  X(YEnum, 22)             /* T: first, last, step */           \
+  X(YEquation, 23)         /* B: YLeftList or null, expr */     \
+  X(YAssert, 24)           /* U: expression */                  \
+  X(YAbsPlace, 25)         /* U: Coord or null */               \
+  X(YRelPlace, 26)         /* B: Coord or null, left item */    \
+  X(YLeftList, 27)         /* U: left items */                  \
+  X(YOnlyOne, 28)          /* U: YRightList */                  \
+  X(YSelect, 29)           /* B: value, indexes or YIConst */   \
+  X(YPermut, 30)           /* B: value, expressions */          \
+  X(YPre, 31)              /* U */                              \
+  X(YCurrent, 32)          /* U */                              \
+  X(YArrow, 33)            /* B */                              \
+  X(YWhen, 34)             /* B: value or null, clock */        \
+  X(YCond, 35)             /* T */                              \
+  X(YNot, 36)              /* U */                              \
+  X(YXor, 37)              /* B */                              \
+  X(YOr, 38)               /* B */                              \
+  X(YAnd, 39)              /* B */                              \
+  X(YEqual, 40)            /* B */                              \
+  X(YNEqual, 41)           /* B */                              \
+  X(YLT, 42)               /* B */                              \
+  X(YLTE, 43)              /* B */                              \
+  X(YGT, 44)               /* B */                              \
+  X(YGTE, 45)              /* B */                              \
+  X(YUMinus, 46)           /* U */                              \
+  X(YMul, 47)              /* B */                              \
+  X(YDiv, 48)              /* B: "div" */                       \
+  X(YMod, 49)              /* B: "mod" and "%" */               \
+  X(YSum, 50)              /* B */                              \
+  X(YMinus, 51)            /* B */                              \
+  X(YBConst, 52)           /* Leaf: true or false */            \
+  X(YIConst, 53)           /* Leaf: ivalue */                   \
+  X(YRConst, 54)           /* Leaf: rvalue */                   \
+  X(YCall, 55)             /* B: callee, arguments */           \
+  X(YDeTuple, 56)          /* net only */                       \
+  X(YDeStruct, 57)         /* net only */                       \
+  X(YDeSelect, 58)         /* net only */                       \
+  X(YPreWhen, 59)          /* net only */                       \
+  X(YAbsCoord, 60)         /* net only */                       \
+  X(YRelCoord, 61)         /* net only */                       \
+  X(YInt, 62)              /* U: conversion to int */           \
+  X(YReel, 63)             /* U: conversion to real */          \
+  X(YSlash, 64)            /* B: "/" */                         \
+  X(YWith, 65)             /* T: static condition */            \
+  X(YRightList, 66)        /* U: expressions */                 \
+  X(YPipe, 67)             /* B: concatenation */               \
+  X(YPower, 68)            /* B: "**" */                        \
+  X(YPlaceEquation, 69)    /* B: left item, placement */        \
+  X(YPrePlaceEquation, 70) /* B: left item, Coord */            \
+  X(YPreCoord, 71)         /* net only */                       \
+  X(YLength, 72)           /* U */                              \
+  X(YLuxFile, 73)          /* U: placements; sets zaccroot */   \
+  X(YExtBlocDecl, 74)      /* built by no parser */             \
+  X(YImp, 75)              /* B: "=>" */                        \
+  X(YExactOne, 77)         /* U: YRightList */
 
 enum YaccType : unsigned char {
 #define KORVAL_YACCTYPE_ENUM(name, code) name = code,
@@ -152,24 +152,24 @@ struct TreeReal {
 };
 
 // Bits of yaccnode::bits.
-constexpr unsigned kTreeWords = 7;       // words after the header (sons or value)
-constexpr unsigned kTreeLeaf = 8;        // a leaf: the words hold its value
-constexpr unsigned kTreeReleased = 16;   // given back (ReleaseTree)
-constexpr unsigned kTreeListHead = 32;   // the head of a list whose last element is remembered
-constexpr unsigned kTreePresent = 128;   // always set: a node starts here
+constexpr unsigned kTreeWords = 7;      // words after the header (sons or value)
+constexpr unsigned kTreeLeaf = 8;       // a leaf: the words hold its value
+constexpr unsigned kTreeReleased = 16;  // given back (ReleaseTree)
+constexpr unsigned kTreeListHead = 32;  // the head of a list whose last element is remembered
+constexpr unsigned kTreePresent = 128;  // always set: a node starts here
 
 struct yaccnode {
   YaccType ytype;      // node kind
   unsigned char file;  // lexer file number when the node was built (1 = main file)
   unsigned char bits;  // kTree* above
   unsigned char spare;
-  int line;            // lexer line count when the node was built
-  TreeBrother brother; // next element of the list this node belongs to
+  int line;             // lexer line count when the node was built
+  TreeBrother brother;  // next element of the list this node belongs to
   union {
-    TreeSons sons;     // inner nodes: the sons, from index 0
-    int symbol;        // YIdent, YPType, YPragma, YBConst leaves
-    int ivalue;        // YIConst leaves
-    TreeReal rvalue;   // YRConst leaves
+    TreeSons sons;    // inner nodes: the sons, from index 0
+    int symbol;       // YIdent, YPType, YPragma, YBConst leaves
+    int ivalue;       // YIConst leaves
+    TreeReal rvalue;  // YRConst leaves
   };
 };
 
@@ -177,7 +177,8 @@ static_assert(offsetof(yaccnode, sons) == 12, "the sons follow a header of three
 
 inline yaccnode* TreeSons::operator[](int i) const {
   const yaccnode* n = reinterpret_cast<const yaccnode*>(reinterpret_cast<const char*>(this) - 12);
-  if ((n->bits & kTreeLeaf) || i < 0 || static_cast<unsigned>(i) >= (n->bits & kTreeWords)) return nullptr;
+  if ((n->bits & kTreeLeaf) || i < 0 || static_cast<unsigned>(i) >= (n->bits & kTreeWords))
+    return nullptr;
   return TreeNodeAt(link[i]);
 }
 typedef yaccnode YaccNode;
@@ -185,7 +186,8 @@ typedef yaccnode YaccNode;
 // Son i of an inner node becomes null (the part it led to was given back
 // on its own).
 inline void DetachSon(yaccnode* n, int i) {
-  if (!(n->bits & kTreeLeaf) && i >= 0 && static_cast<unsigned>(i) < (n->bits & kTreeWords)) n->sons.link[i] = 0;
+  if (!(n->bits & kTreeLeaf) && i >= 0 && static_cast<unsigned>(i) < (n->bits & kTreeWords))
+    n->sons.link[i] = 0;
 }
 
 // Constructors. Each allocates a node of kind cat stamped with the

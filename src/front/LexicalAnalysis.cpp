@@ -119,8 +119,10 @@ void LexReleaseTexts() {
 void LexKorvalError(const char* message) {
   ErrPrintf(" %s detected while reading `%s` (token %d) ", message, motcour, lexcarcour);
   ErrPrintf("line %d ", carcour == '\n' ? lexline : lexline + 1);
-  if (incli > 0) ErrPrintf("in include file %s\n", curfile);
-  else ErrPrintf("in main file %s\n", lexmainfile <= luxfilenumber ? LuxFileString(lexmainfile) : "");
+  if (incli > 0)
+    ErrPrintf("in include file %s\n", curfile);
+  else
+    ErrPrintf("in main file %s\n", lexmainfile <= luxfilenumber ? LuxFileString(lexmainfile) : "");
   lexerrors++;
 }
 
@@ -150,8 +152,9 @@ static int Keyword(const char* word, size_t length) {
   if (text[0] >= 'a' && text[0] <= 'z') keywords.push_back({text, LEX_##name});
 #include "Tokens.def"
 #undef KORVAL_TOKEN
-    std::sort(keywords.begin(), keywords.end(),
-              [](const LexKeyword& a, const LexKeyword& b) { return std::strcmp(a.text, b.text) < 0; });
+    std::sort(keywords.begin(), keywords.end(), [](const LexKeyword& a, const LexKeyword& b) {
+      return std::strcmp(a.text, b.text) < 0;
+    });
     int count = static_cast<int>(keywords.size());
     for (int c = 0; c <= 26; c++) {
       int k = 0;
@@ -346,8 +349,10 @@ static void LexInclude() {
   int n = 0;
   bool toolong = false;
   while (carcour && !IsSpace(carcour) && carcour != '"') {
-    if (n < kLexText - 1) name[n++] = carcour;
-    else toolong = true;
+    if (n < kLexText - 1)
+      name[n++] = carcour;
+    else
+      toolong = true;
     Advance();
   }
   name[n] = 0;
@@ -415,7 +420,8 @@ int LexGet() {
         LexPutString(motcour);
         return LEX_IDENT;
       }
-      if (!std::islower(static_cast<unsigned char>(Lower(motcour[0])))) KorvalError(6, "LexGet", "Impossible");
+      if (!std::islower(static_cast<unsigned char>(Lower(motcour[0]))))
+        KorvalError(6, "LexGet", "Impossible");
       std::memcpy(motmin, motcour, static_cast<size_t>(n) + 1);
       int code = Keyword(motcour, static_cast<size_t>(n));
       if (code == 0) {
@@ -426,7 +432,8 @@ int LexGet() {
         LexPutString(motcour);
         return LEX_IDENT;
       }
-      if (code == LEX_BOOL || code == LEX_FALSE || code == LEX_INT || code == LEX_REAL || code == LEX_TRUE)
+      if (code == LEX_BOOL || code == LEX_FALSE || code == LEX_INT || code == LEX_REAL ||
+          code == LEX_TRUE)
         LexPutString(motcour);
       return code;
     }
@@ -443,14 +450,22 @@ int LexGet() {
     Advance();
     char d = carcour;
     int code = 0;
-    if (c == '.' && d == '.') code = LEX_DOTDOT;
-    else if (c == '.' && d == '%') code = LEX_DOTPERCENT;
-    else if (c == '>' && d == '=') code = LEX_GTE;
-    else if (c == '<' && d == '=') code = LEX_LTE;
-    else if (c == '<' && d == '>') code = LEX_NEQ;
-    else if (c == '-' && d == '>') code = LEX_ARROW;
-    else if (c == '*' && d == '*') code = LEX_POWER;
-    else if (c == '=' && d == '>') code = LEX_IMPL;
+    if (c == '.' && d == '.')
+      code = LEX_DOTDOT;
+    else if (c == '.' && d == '%')
+      code = LEX_DOTPERCENT;
+    else if (c == '>' && d == '=')
+      code = LEX_GTE;
+    else if (c == '<' && d == '=')
+      code = LEX_LTE;
+    else if (c == '<' && d == '>')
+      code = LEX_NEQ;
+    else if (c == '-' && d == '>')
+      code = LEX_ARROW;
+    else if (c == '*' && d == '*')
+      code = LEX_POWER;
+    else if (c == '=' && d == '>')
+      code = LEX_IMPL;
     if (code) {
       motcour[1] = d;
       motcour[2] = 0;

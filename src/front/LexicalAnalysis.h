@@ -36,8 +36,8 @@ extern int incln[kInclude];     // per level: suspended lexline
 extern int incfile[kInclude];   // per level: suspended lexluxfile
 extern char incdir[kInclude][kLexText];   // per level: suspended curdir
 extern char incpath[kInclude][kLexText];  // per level: suspended curfile
-extern char curfile[kLexText];  // path of the include file being read
-extern char curdir[kLexText];   // directory of relative include names ("" = working directory)
+extern char curfile[kLexText];            // path of the include file being read
+extern char curdir[kLexText];  // directory of relative include names ("" = working directory)
 
 // The text of the last token that has one (identifier, number, pragma,
 // "bool", "int", "real", "true", "false"). It stays valid for the whole

@@ -32,7 +32,8 @@ void BoundingBox(PointList* pl, int& l, int& b, int& r, int& t) {
 }
 
 static int ClampCoord(i64 v) {
-  return static_cast<int>(std::max<i64>(-4 * i64(kCoordLimit), std::min<i64>(4 * i64(kCoordLimit), v)));
+  return static_cast<int>(
+      std::max<i64>(-4 * i64(kCoordLimit), std::min<i64>(4 * i64(kCoordLimit), v)));
 }
 
 void Schematic::DefineBoundingBox() {
@@ -90,7 +91,8 @@ int Schematic::Touch(const Point* p) const {
 int Schematic::Inside(const Schematic* sc) const {
   const Box& o = sc->box;
   Point a(box.left, box.bottom), z(box.right, box.top);
-  return a.InsideBox(o.left, o.bottom, o.right, o.top) && z.InsideBox(o.left, o.bottom, o.right, o.top);
+  return a.InsideBox(o.left, o.bottom, o.right, o.top) &&
+         z.InsideBox(o.left, o.bottom, o.right, o.top);
 }
 
 int Schematic::InsideEpsilon(const Schematic* sc) const {
@@ -102,7 +104,8 @@ int Schematic::InsideEpsilon(const Schematic* sc) const {
 
 int Schematic::Overlap(const Schematic* sc) const {
   const Box& o = sc->box;
-  Point c[4] = {{box.left, box.bottom}, {box.left, box.top}, {box.right, box.bottom}, {box.right, box.top}};
+  Point c[4] = {
+      {box.left, box.bottom}, {box.left, box.top}, {box.right, box.bottom}, {box.right, box.top}};
   for (const Point& p : c)
     if (p.InsideBox(o.left, o.bottom, o.right, o.top)) return 1;
   return 0;
@@ -112,7 +115,8 @@ int Schematic::Overlap(const Schematic* sc) const {
 static void FirstTwo(const Path* p, const Point*& a, const Point*& b) {
   a = p->First();
   b = a;
-  if (p->points.first && p->points.first->next) b = static_cast<Point*>(p->points.first->next->pval);
+  if (p->points.first && p->points.first->next)
+    b = static_cast<Point*>(p->points.first->next->pval);
 }
 
 int Point::Near(Line* ln) const {
@@ -123,8 +127,8 @@ int Point::Near(Line* ln) const {
   if (A->abs == B->abs && A->ord == B->ord) return dx * dx + dy * dy < 9;
   i64 a = i64(B->ord) - A->ord;
   i64 b = i64(A->abs) - B->abs;
-  __int128 c = __int128(a) * abs + __int128(b) * ord + __int128(B->abs) * A->ord -
-               __int128(A->abs) * B->ord;
+  __int128 c =
+      __int128(a) * abs + __int128(b) * ord + __int128(B->abs) * A->ord - __int128(A->abs) * B->ord;
   __int128 L = __int128(a) * a + __int128(b) * b;
   if (!(c * c < 9 * L)) return 0;
   const Box& o = ln->box;
@@ -145,7 +149,8 @@ int Line::Cut(const Schematic* sc) const {
   i64 l = i64(sc->box.left) - 8, r = i64(sc->box.right) + 8;
   i64 b = i64(sc->box.bottom) - 8, t = i64(sc->box.top) + 8;
   i64 x1 = P1->abs, y1 = P1->ord, x2 = P2->abs, y2 = P2->ord;
-  if ((x1 < l && x2 < l) || (x1 > r && x2 > r) || (y1 < b && y2 < b) || (y1 > t && y2 > t)) return 0;
+  if ((x1 < l && x2 < l) || (x1 > r && x2 > r) || (y1 < b && y2 < b) || (y1 > t && y2 > t))
+    return 0;
   if (x1 == x2 || y1 == y2) return 1;
   i64 dx = x2 - x1, dy = y2 - y1;
   auto inx = [&](i64 x) { return l <= x && x <= r; };
@@ -175,7 +180,8 @@ Text* Schematic::AssociatedText(SchematicList* sl) {
 }
 
 // One end of a wire segment (a, b) against gate sc.
-static void SegmentIO(const Schematic* sc, const Point* a, const Point* b, int& mode, long long& h) {
+static void SegmentIO(const Schematic* sc, const Point* a, const Point* b, int& mode,
+                      long long& h) {
   const Point* P = a;
   const Point* Q = b;
   if (b->abs < a->abs || (b->abs == a->abs && b->ord < a->ord)) std::swap(P, Q);
@@ -191,7 +197,8 @@ static void SegmentIO(const Schematic* sc, const Point* a, const Point* b, int& 
   }
 }
 
-int Schematic::GateIO(const Schematic* sc, int& mode1, long long& h1, int& mode2, long long& h2) const {
+int Schematic::GateIO(const Schematic* sc, int& mode1, long long& h1, int& mode2,
+                      long long& h2) const {
   mode1 = mode2 = -1;
   h1 = h2 = 0;
   eList* f = points.first;

@@ -38,9 +38,9 @@ int Text::Operator(int& yt) const {
   static const struct {
     const char* text;
     int ytype;
-  } kOps[] = {{"and", YAnd},         {"or", YOr},   {"not", YNot},      {"if", YCond},
-              {"pre", YPre},         {"Current", YCurrent},             {"cur", YCurrent},
-              {"when", YWhen},       {"->", YArrow}, {"[]", YSelect},   {"][", YDeSelect}};
+  } kOps[] = {{"and", YAnd},  {"or", YOr},           {"not", YNot},     {"if", YCond},
+              {"pre", YPre},  {"Current", YCurrent}, {"cur", YCurrent}, {"when", YWhen},
+              {"->", YArrow}, {"[]", YSelect},       {"][", YDeSelect}};
   for (const auto& op : kOps)
     if (text == op.text) {
       yt = op.ytype;
@@ -132,7 +132,9 @@ Box SegmentBox(const Point* a, const Point* b) {
   return x;
 }
 
-bool IsWireShape(const Schematic* s) { return s->shape == BSPL || s->shape == LINE || s->shape == MLINE; }
+bool IsWireShape(const Schematic* s) {
+  return s->shape == BSPL || s->shape == LINE || s->shape == MLINE;
+}
 
 bool IsDashed(const Schematic* s) { return s->brush.pattern == kDashed; }
 
@@ -200,13 +202,15 @@ static void Clean(Shapes& fsl) {
     if (!search.ClosedPath(static_cast<int>(k), s->First(), s->Last(), chain)) continue;
     Poly* p = new Poly;
     s->killed = 1;
-    for (eList* e = s->points.first; e && e->next; e = e->next) p->Add(static_cast<Point*>(e->pval));
+    for (eList* e = s->points.first; e && e->next; e = e->next)
+      p->Add(static_cast<Point*>(e->pval));
     Point end = *s->Last();
     for (int i : chain) {
       Schematic* piece = fsl[i];
       piece->killed = 1;
       std::vector<Point*> pts;
-      for (eList* e = piece->points.first; e; e = e->next) pts.push_back(static_cast<Point*>(e->pval));
+      for (eList* e = piece->points.first; e; e = e->next)
+        pts.push_back(static_cast<Point*>(e->pval));
       if (!pts.front()->CloseTo(&end)) std::reverse(pts.begin(), pts.end());
       for (size_t j = 0; j + 1 < pts.size(); j++) p->Add(pts[j]);
       end = *pts.back();
@@ -316,8 +320,7 @@ static void PSInterpretDecls(Shapes& fsl, Shapes& snl, std::vector<Net*>& nl) {
       if (in != 1) continue;
       Text* t = s->AssociatedText(&texts);
       if (!t) {
-        std::snprintf(errst, sizeof errst, "Interface line at %s without a name",
-                      Where(s).c_str());
+        std::snprintf(errst, sizeof errst, "Interface line at %s without a name", Where(s).c_str());
         KorvalError(894, "PSInterpretDecls", errst);
       }
       int sym = Symbol(t->text.c_str());
@@ -469,7 +472,8 @@ static void PSInterpretNameWires(Net* nt, Shapes& sidl, NodeWires& nw) {
     // The texts near any segment of W, in list order.
     near.clear();
     for (eList* e = W->points.first; e && e->next; e = e->next) {
-      texts.Query(SegmentBox(static_cast<Point*>(e->pval), static_cast<Point*>(e->next->pval)), cand);
+      texts.Query(SegmentBox(static_cast<Point*>(e->pval), static_cast<Point*>(e->next->pval)),
+                  cand);
       near.insert(near.end(), cand.begin(), cand.end());
     }
     std::sort(near.begin(), near.end());

@@ -319,7 +319,7 @@ static Schematic* ReadObject(ZFile& f, const char* kind) {
 }
 
 static bool KnownKind(const char* k) {
-  static const char* const kinds[] = {"Line", "Rect",  "Text", "MLine", "BSpl",
+  static const char* const kinds[] = {"Line",  "Rect", "Text", "MLine", "BSpl",
                                       "CBSpl", "Poly", "Circ", "Elli"};
   for (const char* known : kinds)
     if (std::strcmp(k, known) == 0) return true;

@@ -68,7 +68,6 @@ static Type** TypeArray(int n, Type* const* from) {
   return a;
 }
 
-
 static Type* StaticOf(Net* n, Type* t) {
   Type* sub[1] = {t};
   return n->GetType(0, 0, 1, sub, nullptr, STATIC);
@@ -99,13 +98,14 @@ static void ReadNodePragma(Net* son) {
   if (got && std::strcmp(word.data(), "separate") == 0) {
     son->separate = 1;
   } else if (!(got && std::strcmp(word.data(), "opaque") == 0)) {
-    while (got && std::strcmp(word.data(), "opaque") != 0) got = strgetw(pos, text, word.data(), word.size());
+    while (got && std::strcmp(word.data(), "opaque") != 0)
+      got = strgetw(pos, text, word.data(), word.size());
   }
   if (son->separate) return;
   if (!strgetw(pos, text, word.data(), word.size())) return;
   const char* w = word.data();
-  if ((std::strcmp(w, "lisp") == 0 && (perle0 || perle9)) || (std::strcmp(w, "C") == 0 && (simu || ccode)) ||
-      (std::strcmp(w, "model") == 0 && model))
+  if ((std::strcmp(w, "lisp") == 0 && (perle0 || perle9)) ||
+      (std::strcmp(w, "C") == 0 && (simu || ccode)) || (std::strcmp(w, "model") == 0 && model))
     son->ntype = FUNC;
 }
 
@@ -189,10 +189,14 @@ Type* Net::BuildType(int s, yaccnode* t) {
     case YPType: {
       const char* name = GetString(t->symbol);
       TType k;
-      if (std::strcmp(name, "bool") == 0) k = BOOL;
-      else if (std::strcmp(name, "int") == 0) k = INT;
-      else if (std::strcmp(name, "real") == 0) k = REAL;
-      else KorvalError(-1, "BuildType", "Syntax error");
+      if (std::strcmp(name, "bool") == 0)
+        k = BOOL;
+      else if (std::strcmp(name, "int") == 0)
+        k = INT;
+      else if (std::strcmp(name, "real") == 0)
+        k = REAL;
+      else
+        KorvalError(-1, "BuildType", "Syntax error");
       return GetType(s, 0, 0, nullptr, nullptr, k);
     }
     case YExtend: {
@@ -222,7 +226,8 @@ void Net::BuildConsts(yaccnode* list) {
     } else if (d->ytype == YCteExt) {
       int tname = d->sons[1]->symbol;
       const char* text = GetString(tname);
-      if (std::strcmp(text, "int") == 0 || std::strcmp(text, "real") == 0 || std::strcmp(text, "bool") == 0)
+      if (std::strcmp(text, "int") == 0 || std::strcmp(text, "real") == 0 ||
+          std::strcmp(text, "bool") == 0)
         GetType(tname, 0, 0, nullptr, nullptr, EXT);
       Type* type = GetType(0, tname, 0, nullptr, nullptr, ALIAS);
       for (yaccnode* name = d->sons[0]; name; name = name->brother) {
@@ -244,10 +249,12 @@ void Net::BuildPlacement(yaccnode* list) {
     int s = FindName(d->sons[0]->sons[0]);
     Net* n = GetNet(s, nullptr);
     if (!n) {
-      KorvalWarning(873, "BuildPlacement",
-                    StrPrintf("Placement for the undeclared node %s ignored", GetString(s)).c_str());
+      KorvalWarning(
+          873, "BuildPlacement",
+          StrPrintf("Placement for the undeclared node %s ignored", GetString(s)).c_str());
     } else if (n->pdef) {
-      KorvalError(893, "BuildPlacement", StrPrintf("node %s placement defined twice", GetString(s)).c_str());
+      KorvalError(893, "BuildPlacement",
+                  StrPrintf("node %s placement defined twice", GetString(s)).c_str());
     } else if (n->ntype != FUNC && n->ntype != EXTBLOC) {
       n->pdef = d;
     }
@@ -287,7 +294,8 @@ void Net::DetectUndefinedConst() {
   Cte* c = nullptr;
   consts->Begin(ir);
   while (consts->Next(ir, c))
-    if (!c->defined) KorvalErrorS(982, "Net::DetectUndefinedConst", "constant not declared", c->symbol, symbol);
+    if (!c->defined)
+      KorvalErrorS(982, "Net::DetectUndefinedConst", "constant not declared", c->symbol, symbol);
 }
 
 // 1 when a size of the type depends on a constant without value (an
@@ -377,7 +385,10 @@ static Type* WrittenCopy(Net* n, Type* t, std::unordered_map<Type*, Type*>& memo
   if (f != memo.end()) return f->second;
   Type* r = nullptr;
   switch (t->ttype) {
-    case BOOL: case INT: case REAL: case EXT: r = n->GetLocalType(t); break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT: r = n->GetLocalType(t); break;
     case ALIAS: r = WrittenCopy(n, FindNamedType(n, t->rsymbol), memo); break;
     case STRUCT: {
       std::vector<Type*> fields;
@@ -397,7 +408,8 @@ static Type* WrittenCopy(Net* n, Type* t, std::unordered_map<Type*, Type*>& memo
       if (e && (size || t->ttype == STATIC)) r = n->GetType(0, 0, 1, &e, size, t->ttype);
       break;
     }
-    case LIST: case PTR: break;
+    case LIST:
+    case PTR: break;
   }
   memo.emplace(t, r);
   return r;
@@ -461,7 +473,8 @@ void Net::SuppressAliasedTypeInit() {
       id->type = GetLocalType(NamedType(this, name, "Net::SuppressAliasedTypeInit"));
       // A named array type whose size can never have a value (one that
       // waits for an external constant stays unknown).
-      if (IsUndetermined(id->type) && !WaitsForExternal(NamedType(this, name, "Net::SuppressAliasedTypeInit")))
+      if (IsUndetermined(id->type) &&
+          !WaitsForExternal(NamedType(this, name, "Net::SuppressAliasedTypeInit")))
         KorvalError(899, "Net::SuppressAliasedTypeInit",
                     StrPrintf("Array size not static : type %s of %s in node %s", GetString(name),
                               GetString(id->symbol), GetString(symbol))
@@ -495,11 +508,17 @@ void Net::BuildSort(Type* top, Type* t, TSort* sort) {
     case STATIC: BuildSort(top, t->subtypes[0], sort); break;
     case ALIAS: {
       Item* it = GetItem(t->rsymbol);
-      if (!it || !it->IsType()) KorvalErrorS(982, "Net::BuildSort", "Type not declared", t->rsymbol, symbol);
+      if (!it || !it->IsType())
+        KorvalErrorS(982, "Net::BuildSort", "Type not declared", t->rsymbol, symbol);
       sort->AddDep(it, top);
       break;
     }
-    case BOOL: case INT: case REAL: case EXT: case LIST: case PTR: break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT:
+    case LIST:
+    case PTR: break;
   }
 }
 
@@ -601,7 +620,12 @@ void Net::SuppressAliasedType(Type* t) {
       PutType(s, 0, 1, TypeArray(1, sub), nullptr, PTR);
       break;
     }
-    case BOOL: case INT: case REAL: case EXT: case LIST: case PTR: break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT:
+    case LIST:
+    case PTR: break;
   }
 }
 
@@ -653,7 +677,8 @@ static void DetectAliasLoops(Net* root) {
       std::string text;
       size_t k = 0;
       while (path[k] != c) k++;
-      for (size_t i = k; i < path.size(); i++) text += StrPrintf("%s --> ", GetString(path[i]->symbol));
+      for (size_t i = k; i < path.size(); i++)
+        text += StrPrintf("%s --> ", GetString(path[i]->symbol));
       text += StrPrintf("%s --> ", GetString(c->symbol));
       ErrPrintf("\nLoop :\n%s", text.c_str());
       KorvalError(375, "Net::DoWireSort", "Loop in const definitions");
@@ -703,7 +728,8 @@ void Net::DoWireSort() {
     w->SetMark(this);
     Iter ir;
     WSorel* succ = nullptr;
-    if (!w->aux->sorel || !w->aux->sorel->succs->Begin(ir) || !w->aux->sorel->succs->Next(ir, succ)) {
+    if (!w->aux->sorel || !w->aux->sorel->succs->Begin(ir) ||
+        !w->aux->sorel->succs->Next(ir, succ)) {
       ErrPrintf("%s", text.c_str());
       KorvalError(748, "Net::DoWireSort", "Compiler Bug!");
     }
@@ -788,9 +814,14 @@ static Wire* BuildIdentExp(Net* n, int s, int place) {
       return c->generator;
     }
     case TYPE:
-      KorvalError(937, "BuildExp",
-                  StrPrintf("%s type used in an equation in node %s", GetString(s), GetString(n->symbol)).c_str());
-    case NET: case ASSERT: case CALL: case OP: break;
+      KorvalError(
+          937, "BuildExp",
+          StrPrintf("%s type used in an equation in node %s", GetString(s), GetString(n->symbol))
+              .c_str());
+    case NET:
+    case ASSERT:
+    case CALL:
+    case OP: break;
   }
   KorvalError(9999, "BuildExp", "Unclassified error");
 }
@@ -823,9 +854,9 @@ static void CoordWires(Net* n, yaccnode* coord, std::vector<Wire*>& out) {
 // place.
 namespace {
 enum ExpStep : int {
-  kBuildExp,   // build expression e (null: the pseudo input)
-  kCombine,    // e's operands are built: make its gate
-  kIntConst,   // the wire of integer constant `base`
+  kBuildExp,     // build expression e (null: the pseudo input)
+  kCombine,      // e's operands are built: make its gate
+  kIntConst,     // the wire of integer constant `base`
   kCombineLeaf,  // the same as kCombine, e's last operand (a leaf) built first
 };
 
@@ -839,7 +870,8 @@ class ExpTask {
   ExpTask() = default;
   ExpTask(yaccnode* e, size_t base, int place, ExpStep step)
       : node_(TreeLinkOf(e)),
-        word_(static_cast<uint32_t>(base) << 3 | uint32_t(place ? 4 : 0) | static_cast<uint32_t>(step)) {
+        word_(static_cast<uint32_t>(base) << 3 | uint32_t(place ? 4 : 0) |
+              static_cast<uint32_t>(step)) {
     if (base >= kBaseLimit) OutOfMemory();
   }
   yaccnode* e() const { return TreeNodeAt(node_); }
@@ -864,19 +896,44 @@ std::vector<Wire*> expvalues;
 // of a conditional; null for other kinds.
 static yaccnode* LastOperand(yaccnode* e) {
   switch (e->ytype) {
-    case YNot: case YUMinus: case YInt: case YReel: case YLength: case YPre: case YCurrent:
-      return e->sons[0];
-    case YExtend: case YArrow: case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual:
-    case YLT: case YLTE: case YGT: case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus:
-    case YSlash: case YPipe: case YPower: case YImp: case Coord:
-      return e->sons[1];
-    case YCond: case YWith: return e->sons[2];
+    case YNot:
+    case YUMinus:
+    case YInt:
+    case YReel:
+    case YLength:
+    case YPre:
+    case YCurrent: return e->sons[0];
+    case YExtend:
+    case YArrow:
+    case YWhen:
+    case YXor:
+    case YOr:
+    case YAnd:
+    case YEqual:
+    case YNEqual:
+    case YLT:
+    case YLTE:
+    case YGT:
+    case YGTE:
+    case YMul:
+    case YDiv:
+    case YMod:
+    case YSum:
+    case YMinus:
+    case YSlash:
+    case YPipe:
+    case YPower:
+    case YImp:
+    case Coord: return e->sons[1];
+    case YCond:
+    case YWith: return e->sons[2];
     default: return nullptr;
   }
 }
 
 static bool IsLeafExp(const yaccnode* e) {
-  return e && (e->ytype == YIdent || e->ytype == YIConst || e->ytype == YRConst || e->ytype == YBConst);
+  return e &&
+         (e->ytype == YIdent || e->ytype == YIConst || e->ytype == YRConst || e->ytype == YBConst);
 }
 
 // Queues the builds of the elements of list, in order.
@@ -894,39 +951,71 @@ static void QueueExp(Net* n, yaccnode* e, int place) {
   switch (e->ytype) {
     case YCall: {
       int s = e->sons[0]->symbol;
-      if (!n->GetNet(s, nullptr)) KorvalErrorS(12, "BuildExp", "Node identifier not declared", s, n->symbol);
+      if (!n->GetNet(s, nullptr))
+        KorvalErrorS(12, "BuildExp", "Node identifier not declared", s, n->symbol);
       exp(e->sons[1]);
       break;
     }
-    case YNot: case YUMinus: case YInt: case YReel: case YLength: case YPre: case YCurrent:
-      exp(e->sons[0]);
-      break;
-    case YExtend: case YArrow: case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual:
-    case YLT: case YLTE: case YGT: case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus:
-    case YSlash: case YPipe: case YPower: case YImp: case Coord:
+    case YNot:
+    case YUMinus:
+    case YInt:
+    case YReel:
+    case YLength:
+    case YPre:
+    case YCurrent: exp(e->sons[0]); break;
+    case YExtend:
+    case YArrow:
+    case YWhen:
+    case YXor:
+    case YOr:
+    case YAnd:
+    case YEqual:
+    case YNEqual:
+    case YLT:
+    case YLTE:
+    case YGT:
+    case YGTE:
+    case YMul:
+    case YDiv:
+    case YMod:
+    case YSum:
+    case YMinus:
+    case YSlash:
+    case YPipe:
+    case YPower:
+    case YImp:
+    case Coord:
       exp(e->sons[0]);
       exp(e->sons[1]);
       break;
-    case YCond: case YWith:
+    case YCond:
+    case YWith:
       for (int i = 0; i < 3; i++) exp(e->sons[i]);
       break;
     case YEnum:
       exp(e->sons[0]);
       exp(e->sons[1]);
-      if (e->sons[2]) exp(e->sons[2]);
-      else exptasks.push_back({nullptr, 1, place, kIntConst});
+      if (e->sons[2])
+        exp(e->sons[2]);
+      else
+        exptasks.push_back({nullptr, 1, place, kIntConst});
       break;
-    case YSelect: case YPermut:
+    case YSelect:
+    case YPermut:
       exp(e->sons[0]);
       QueueList(e->sons[1], place);
       break;
-    case YStruct: case YRightList: QueueList(e->sons[0], place); break;
-    case YOnlyOne: case YExactOne: QueueList(e->sons[0] ? e->sons[0]->sons[0] : nullptr, place); break;
+    case YStruct:
+    case YRightList: QueueList(e->sons[0], place); break;
+    case YOnlyOne:
+    case YExactOne: QueueList(e->sons[0] ? e->sons[0]->sons[0] : nullptr, place); break;
     case YRelPlace:
       exp(e->sons[1]);
       for (int i = 0; i < 2; i++) {
-        if (e->sons[0]) exptasks.push_back({e->sons[0]->sons[i], 0, 1, kBuildExp});
-        else exptasks.push_back({nullptr, 0, 1, kIntConst});
+        if (e->sons[0])
+          exptasks.push_back({e->sons[0]->sons[i], 0, 1, kBuildExp});
+        else
+          exptasks.push_back({nullptr, 0, 1, kIntConst});
       }
       break;
     default:
@@ -967,7 +1056,8 @@ static Wire* CombineExp(Net* n, yaccnode* e, int nin, Wire* const* ins, Wire* ou
     case YPre:
     case YCurrent: {
       Op* o = MakeOp(n, e->ytype, 1, ins, 1, outs1);
-      std::string sfx = e->ytype == YPre ? StrPrintf("_C%d", n->porder++) : StrPrintf("%d", n->corder++);
+      std::string sfx =
+          e->ytype == YPre ? StrPrintf("_C%d", n->porder++) : StrPrintf("%d", n->corder++);
       o->suffix = ArenaText(sfx.c_str());
       return o->outputs[0];
     }
@@ -1003,7 +1093,8 @@ Wire* Net::BuildExp(yaccnode* e, int place, Wire* out) {
     if (t.step() == kIntConst) {
       expvalues.push_back(GetIConst(static_cast<int>(t.base()))->generator);
     } else if (t.step() == kCombine || t.step() == kCombineLeaf) {
-      if (t.step() == kCombineLeaf) expvalues.push_back(LeafExp(this, LastOperand(t.e()), t.place()));
+      if (t.step() == kCombineLeaf)
+        expvalues.push_back(LeafExp(this, LastOperand(t.e()), t.place()));
       int nin = static_cast<int>(expvalues.size() - t.base());
       // The last step is the gate of the whole expression.
       Wire* w = CombineExp(this, t.e(), nin, expvalues.data() + t.base(),
@@ -1056,7 +1147,8 @@ void Net::BuildLeftExp(yaccnode* top, Wire* topw, int place) {
       case YIdent: {
         Item* it = GetItem(left->symbol);
         if (!it) KorvalErrorS(12, "BuildEq", "Identifier not declared", left->symbol, symbol);
-        if (!it->IsVar()) KorvalError(13, "BuildEq", "Only variables can be defined by an equation");
+        if (!it->IsVar())
+          KorvalError(13, "BuildEq", "Only variables can be defined by an equation");
         Var* v = static_cast<Var*>(it);
         (place ? v->Position() : v->generator)->Absorb(w);
         continue;
@@ -1107,7 +1199,8 @@ void Net::BuildAssertExp(yaccnode* e) { PutAssert(BuildExp(e, 0)); }
 // BuildLeftExp, after the right side, for the order of the errors.)
 static Wire* DefinedWire(Net* n, yaccnode* left) {
   // (a left side of one element is a list of one name)
-  if (left && left->ytype == YLeftList && left->sons[0] && !left->sons[0]->brother) left = left->sons[0];
+  if (left && left->ytype == YLeftList && left->sons[0] && !left->sons[0]->brother)
+    left = left->sons[0];
   if (!left || left->ytype != YIdent) return nullptr;
   Item* it = n->GetItem(left->symbol);
   return it && it->IsVar() ? static_cast<Var*>(it)->generator : nullptr;
@@ -1117,10 +1210,12 @@ static Wire* DefinedWire(Net* n, yaccnode* left) {
 // so that a node of many equations builds its net in the storage of its
 // own tree; the caller detaches the list afterwards.
 void Net::BuildEqs(yaccnode* list) {
-  for (yaccnode* q = list, *next = nullptr; q; q = next) {
+  for (yaccnode *q = list, *next = nullptr; q; q = next) {
     next = q->brother;
     switch (q->ytype) {
-      case YEquation: BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 0, DefinedWire(this, q->sons[0])), 0); break;
+      case YEquation:
+        BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 0, DefinedWire(this, q->sons[0])), 0);
+        break;
       case YAssert: BuildAssertExp(q->sons[0]); break;
       case YPlaceEquation: BuildLeftExp(q->sons[0], BuildExp(q->sons[1], 1), 1); break;
       case YPrePlaceEquation: {
@@ -1199,11 +1294,15 @@ struct TupleFrame {
 // The positions an operator of kind ytype looks at, in order; -1 ends.
 static int TupleOperand(const Op* o, int step) {
   switch (o->ytype) {
-    case YPre: case YCurrent: return step == 0 ? 0 : -1;
+    case YPre:
+    case YCurrent: return step == 0 ? 0 : -1;
     case YWhen: return step == 0 ? 1 : step == 1 ? 0 : -1;
-    case YAbsCoord: case YPreCoord: return -1;
-    case YArrow: case YPipe: return step < 2 ? step : -1;
-    case YCond: case YWith: return step < 3 ? step : -1;
+    case YAbsCoord:
+    case YPreCoord: return -1;
+    case YArrow:
+    case YPipe: return step < 2 ? step : -1;
+    case YCond:
+    case YWith: return step < 3 ? step : -1;
     default: return step < o->inarity ? step : -1;
   }
 }
@@ -1213,17 +1312,23 @@ static int TupleOperand(const Op* o, int step) {
 // everything (the size returned is then final).
 static void TupleOperandSize(Op* o, TupleFrame& f, int step, int s) {
   switch (o->ytype) {
-    case YPre: case YCurrent: f.a = s; return;
+    case YPre:
+    case YCurrent: f.a = s; return;
     case YWhen:
       if (step == 0 && s != 1) ListError("Op::CheckTupleSize", o);
       if (step == 1) f.a = s;
       return;
-    case YArrow: case YPipe:
-      if (step == 0) f.a = s;
-      else if (f.a != s) ListError("Op::CheckTupleSize", o);
-      else f.a = s;
+    case YArrow:
+    case YPipe:
+      if (step == 0)
+        f.a = s;
+      else if (f.a != s)
+        ListError("Op::CheckTupleSize", o);
+      else
+        f.a = s;
       return;
-    case YCond: case YWith:
+    case YCond:
+    case YWith:
       if (step == 0 && s != 1) ListError("Op:CheckTupleSize", o);
       if (step == 1) f.a = s;
       if (step == 2 && f.a != s) ListError("Op::CheckTupleSize", o);
@@ -1241,22 +1346,63 @@ static void TupleOperandSize(Op* o, TupleFrame& f, int step, int s) {
 
 static int TupleResult(const Op* o, const TupleFrame& f) {
   switch (o->ytype) {
-    case YPre: case YCurrent: case YWhen: case YArrow: case YPipe: case YCond: case YWith: case YRightList:
-      return f.a;
+    case YPre:
+    case YCurrent:
+    case YWhen:
+    case YArrow:
+    case YPipe:
+    case YCond:
+    case YWith:
+    case YRightList: return f.a;
     default: return 1;
   }
 }
 
 static bool TupleKnownKind(int ytype) {
   switch (ytype) {
-    case YPre: case YCurrent: case YWhen: case YArrow: case YPipe: case YCond: case YWith: case YRightList:
-    case YLeftList: case YAbsCoord: case YPreCoord:
-    case YExtend: case YStruct: case YEnum: case YOnlyOne: case YSelect: case YPermut:
-    case YNot: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE: case YGT:
-    case YGTE: case YUMinus: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YDeStruct:
-    case YDeSelect: case YRelCoord: case YInt: case YReel: case YSlash: case YPower: case YLength: case YImp:
-    case YExactOne:
-      return true;
+    case YPre:
+    case YCurrent:
+    case YWhen:
+    case YArrow:
+    case YPipe:
+    case YCond:
+    case YWith:
+    case YRightList:
+    case YLeftList:
+    case YAbsCoord:
+    case YPreCoord:
+    case YExtend:
+    case YStruct:
+    case YEnum:
+    case YOnlyOne:
+    case YSelect:
+    case YPermut:
+    case YNot:
+    case YXor:
+    case YOr:
+    case YAnd:
+    case YEqual:
+    case YNEqual:
+    case YLT:
+    case YLTE:
+    case YGT:
+    case YGTE:
+    case YUMinus:
+    case YMul:
+    case YDiv:
+    case YMod:
+    case YSum:
+    case YMinus:
+    case YDeStruct:
+    case YDeSelect:
+    case YRelCoord:
+    case YInt:
+    case YReel:
+    case YSlash:
+    case YPower:
+    case YLength:
+    case YImp:
+    case YExactOne: return true;
     default: return false;
   }
 }
@@ -1273,7 +1419,8 @@ static int TupleEnter(std::vector<TupleFrame>& stack, void* it, int kind) {
     w->SrcBegin(stack.back().ir);
     return -1;
   }
-  Gate* g = kind == 1 ? static_cast<Gate*>(static_cast<Call*>(it)) : static_cast<Gate*>(static_cast<Op*>(it));
+  Gate* g = kind == 1 ? static_cast<Gate*>(static_cast<Call*>(it))
+                      : static_cast<Gate*>(static_cast<Op*>(it));
   if (g->Marked(g->fnet)) return 1;
   g->SetMark(g->fnet);
   if (kind == 2) {
@@ -1405,7 +1552,8 @@ static void DeleteQuietly(std::initializer_list<Wire*> wires, std::initializer_l
 // (cascade suspended). A list read elsewhere too (a list constant used
 // twice) stays for its other readers, which rewrite it in their turn.
 static void DeleteUnreadList(Op* r) {
-  if (r && r->alive && r->outputs[0] && r->outputs[0]->dsts->Empty()) DeleteQuietly({r->outputs[0]}, {r});
+  if (r && r->alive && r->outputs[0] && r->outputs[0]->dsts->Empty())
+    DeleteQuietly({r->outputs[0]}, {r});
 }
 
 // The list R producing operand in0 of o, and, for a binary use, the list
@@ -1422,7 +1570,13 @@ static Op* MatchingList(Op* o, Op* r1, int in1) {
 // merged into another wire.
 static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, bool& stop) {
   switch (o->ytype) {
-    case YPre: case YCurrent: case YWhen: case YArrow: case YPipe: case YCond: case YWith: {
+    case YPre:
+    case YCurrent:
+    case YWhen:
+    case YArrow:
+    case YPipe:
+    case YCond:
+    case YWith: {
       // An operator over lists becomes a list of operators:
       //   pre (a, b)  ==>  (pre a, pre b)
       bool cond = o->ytype == YCond || o->ytype == YWith;
@@ -1443,8 +1597,10 @@ static void DestroyTuplesOp(Net* n, Wire* w, Op* o, std::vector<Op*>& queue, boo
       queue.push_back(MakeOp(n, YRightList, k, nw.data(), 1, outs));
       for (int i = 0; i < k; i++) {
         std::vector<Wire*> ins;
-        if (cond) ins = {o->inputs[0], r1->inputs[i], r2->inputs[i]};
-        else if (binary) ins = {r1->inputs[i], r2->inputs[i]};
+        if (cond)
+          ins = {o->inputs[0], r1->inputs[i], r2->inputs[i]};
+        else if (binary)
+          ins = {r1->inputs[i], r2->inputs[i]};
         else {
           ins.push_back(r1->inputs[i]);
           for (int j = 1; j < o->inarity; j++) ins.push_back(o->inputs[j]);
@@ -1663,8 +1819,9 @@ void Net::DestroyNamedConsts() {
     }
     Type* t = c->type;
     if (!t || IsUndetermined(t) || t->ttype != EXT)
-      KorvalError(749, "Net::DestroyNamedConsts",
-                  StrPrintf("Incorrect type for external constant : %s", GetString(c->symbol)).c_str());
+      KorvalError(
+          749, "Net::DestroyNamedConsts",
+          StrPrintf("Incorrect type for external constant : %s", GetString(c->symbol)).c_str());
   }
 }
 

@@ -89,8 +89,16 @@ int Type::AtomicType(Type* t) {
   if (!t) return 1;
   if (IsUndetermined(t)) return 0;
   switch (t->ttype) {
-    case BOOL: case INT: case REAL: case EXT: case STATIC: return 1;
-    case STRUCT: case ARRAY: case LIST: case ALIAS: case PTR: return 0;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT:
+    case STATIC: return 1;
+    case STRUCT:
+    case ARRAY:
+    case LIST:
+    case ALIAS:
+    case PTR: return 0;
   }
   return 0;
 }
@@ -100,9 +108,12 @@ Type* Type::ElementType(int* ti, int tis) {
   for (int i = 0; i < tis && Valid(t); i++) {
     t = Unstatic(t);
     if (!Valid(t)) return t;
-    if (t->ttype == STRUCT) t = ti[i] >= 0 && ti[i] < t->size ? t->subtypes[ti[i]] : nullptr;
-    else if (t->ttype == ARRAY) t = Elem(t);
-    else return nullptr;
+    if (t->ttype == STRUCT)
+      t = ti[i] >= 0 && ti[i] < t->size ? t->subtypes[ti[i]] : nullptr;
+    else if (t->ttype == ARRAY)
+      t = Elem(t);
+    else
+      return nullptr;
   }
   return Valid(t) ? Unstatic(t) : t;
 }
@@ -126,9 +137,12 @@ Type* BasicType(Type* tp, int* tv, int tvs) {
       i--;
       continue;
     }
-    if (t->ttype == STRUCT || t->ttype == LIST) t = tv[i] >= 0 && tv[i] < t->size ? t->subtypes[tv[i]] : nullptr;
-    else if (t->ttype == ARRAY) t = Elem(t);
-    else t = nullptr;
+    if (t->ttype == STRUCT || t->ttype == LIST)
+      t = tv[i] >= 0 && tv[i] < t->size ? t->subtypes[tv[i]] : nullptr;
+    else if (t->ttype == ARRAY)
+      t = Elem(t);
+    else
+      t = nullptr;
   }
   return st && n ? MakeStatic(n, t) : t;
 }
@@ -161,7 +175,8 @@ static Size SizeOf(Type* tp) {
     return s;
   }
   switch (tp->ttype) {
-    case STRUCT: case LIST:
+    case STRUCT:
+    case LIST:
       for (int i = 0; i < tp->size && !s.bad; i++) {
         Size e = SizeOf(tp->subtypes[i]);
         if (e.bad) return e;
@@ -188,7 +203,10 @@ static Size SizeOf(Type* tp) {
     case STATIC: return SizeOf(Elem(tp));
     case ALIAS: KorvalError(348, "CTypeSize", "You' ve forgotten to suppress an ALIAS");
     case PTR: break;
-    case BOOL: case INT: case REAL: case EXT: s.n = 1; break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT: s.n = 1; break;
   }
   if (!s.bad) known[tp] = s.n;
   return s;
@@ -204,14 +222,17 @@ int Net::CheckedCTypeSize(Type* tp, Wire* eq, int needstatic) {
   switch (s.bad) {
     case 0: return static_cast<int>(s.n);
     case 1:
-      if (needstatic) EqError(899, "Net::CTypeSize", "Array size not static, equation of %s in node %s", eq, this);
+      if (needstatic)
+        EqError(899, "Net::CTypeSize", "Array size not static, equation of %s in node %s", eq,
+                this);
       return 0;
     case 2: {
       std::string m = StrPrintf("Negative array size : %d, equation of %%s in node %%s", s.length);
       EqError(899, "Net::CTypeSize", m.c_str(), eq, this);
     }
   }
-  std::string m = StrPrintf("Array too large : more than %lld elements, equation of %%s in node %%s", kMaxScalars);
+  std::string m = StrPrintf(
+      "Array too large : more than %lld elements, equation of %%s in node %%s", kMaxScalars);
   EqError(899, "Net::CTypeSize", m.c_str(), eq, this);
 }
 
@@ -237,7 +258,13 @@ void Type::EvalBounds() {
       for (int i = 0; i < size; i++)
         if (Valid(subtypes[i])) subtypes[i]->EvalBounds();
       break;
-    case BOOL: case INT: case REAL: case EXT: case LIST: case ALIAS: case PTR: break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT:
+    case LIST:
+    case ALIAS:
+    case PTR: break;
   }
 }
 
@@ -277,16 +304,25 @@ Type* Net::ModifyCTypeRec(Type* tp, Type* tpc, Type* tpb, int what) {
       return StructOf(this, fields);
     }
     // 5.
-    case BOOL: case INT: case REAL: case EXT: case STATIC: case ALIAS: case PTR: break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT:
+    case STATIC:
+    case ALIAS:
+    case PTR: break;
   }
   return what == 1 ? tp : what == 2 ? tpb : UnknownType();
 }
 
 Type* Net::SubCType(Type* tp, int* td, int tds) {
   for (int i = 0; i < tds && Valid(tp); i++) {
-    if (tp->ttype == STRUCT) tp = td[i] >= 0 && td[i] < tp->size ? tp->subtypes[td[i]] : nullptr;
-    else if (tp->ttype == ARRAY) tp = Elem(tp);
-    else return nullptr;
+    if (tp->ttype == STRUCT)
+      tp = td[i] >= 0 && td[i] < tp->size ? tp->subtypes[td[i]] : nullptr;
+    else if (tp->ttype == ARRAY)
+      tp = Elem(tp);
+    else
+      return nullptr;
   }
   return tp;
 }
@@ -300,9 +336,12 @@ Type* Net::CorrectCType(Type* tp, int* td, int tds) {
   std::vector<Type*> along(1, tp);
   for (int i = 0; i < tds; i++) {
     Type* t = along.back();
-    if (IsKind(t, STRUCT) && td[i] >= 0 && td[i] < t->size) along.push_back(t->subtypes[td[i]]);
-    else if (IsKind(t, ARRAY)) along.push_back(Elem(t));
-    else return Valid(t) || !t ? nullptr : t;
+    if (IsKind(t, STRUCT) && td[i] >= 0 && td[i] < t->size)
+      along.push_back(t->subtypes[td[i]]);
+    else if (IsKind(t, ARRAY))
+      along.push_back(Elem(t));
+    else
+      return Valid(t) || !t ? nullptr : t;
   }
   Type* r = ModifyCType(along.back(), GetType(0, 0, 0, nullptr, nullptr, INT),
                         GetType(0, 0, 0, nullptr, nullptr, BOOL), 0);
@@ -326,7 +365,8 @@ Type* Net::StaticCType(Wire* tw, Op* op) {
   Type* t = tw->type;
   if (!Valid(t)) return t;
   bool all = op->inarity > 0;
-  for (int i = 0; i < op->inarity && all; i++) all = op->inputs[i] && IsKind(CType(op->inputs[i], nullptr), STATIC);
+  for (int i = 0; i < op->inarity && all; i++)
+    all = op->inputs[i] && IsKind(CType(op->inputs[i], nullptr), STATIC);
   if (all) return MakeStatic(this, t);
   return Unstatic(t);
 }
@@ -381,11 +421,14 @@ Type* Net::PipeCType(Wire** inp) {
   // elements of the result keep their own kinds.
   int saved = inteqbool;
   inteqbool = 0;
-  bool same = IsKind(t0, ARRAY) && IsKind(t1, ARRAY) && Valid(Elem(t0)) && Elem(t0)->Same(Elem(t1), 1);
+  bool same =
+      IsKind(t0, ARRAY) && IsKind(t1, ARRAY) && Valid(Elem(t0)) && Elem(t0)->Same(Elem(t1), 1);
   inteqbool = saved;
   if (same && StaticArrayLength(t0, m) && StaticArrayLength(t1, n) && m >= 0 && n >= 0)
-    return ArrayOf(this, Elem(t0), GetIConst(static_cast<int>(
-                                        static_cast<long long>(m) + n > INT_MAX ? INT_MAX : m + n))->generator);
+    return ArrayOf(
+        this, Elem(t0),
+        GetIConst(static_cast<int>(static_cast<long long>(m) + n > INT_MAX ? INT_MAX : m + n))
+            ->generator);
   std::vector<Type*> fields;
   if (!PipeMembers(t0, fields) || !PipeMembers(t1, fields)) return UnknownType();
   return StructOf(this, fields);
@@ -402,7 +445,8 @@ Type* Net::SelectCType(Wire** inp, int ar, Type* tpb, int first) {
     case STRUCT: {
       if (!EvalSegment(inp[first], min, max, step)) return nullptr;
       auto field = [&](long long k) -> Type* {
-        return k >= 0 && k < tpb->size ? SelectCType(inp, ar, tpb->subtypes[k], first + 1) : nullptr;
+        return k >= 0 && k < tpb->size ? SelectCType(inp, ar, tpb->subtypes[k], first + 1)
+                                       : nullptr;
       };
       if (step == 0) return field(min);
       long long n = (static_cast<long long>(max) - min) / step + 1;
@@ -424,10 +468,16 @@ Type* Net::SelectCType(Wire** inp, int ar, Type* tpb, int first) {
       if (n > INT_MAX) return nullptr;
       return ArrayOf(this, e, GetIConst(static_cast<int>(n))->generator);
     }
-    case BOOL: case INT: case REAL: case EXT:
-      if (first == 1 && ar == 2 && EvalSegment(inp[first], min, max, step) && step == 0 && min == 0) return tpb;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT:
+      if (first == 1 && ar == 2 && EvalSegment(inp[first], min, max, step) && step == 0 && min == 0)
+        return tpb;
       return nullptr;
-    case LIST: case ALIAS: case PTR: break;
+    case LIST:
+    case ALIAS:
+    case PTR: break;
   }
   return nullptr;
 }
@@ -446,7 +496,8 @@ Type* Net::PermutCType(Wire** inp, int ar, Type* tpb) {
   Type* r = e;
   for (int i = ar - 1; i >= 1; i--) {
     Cte* p = inp[i] ? GetValue(inp[i], nullptr, 0) : nullptr;
-    if (!is_int_const(p) || p->ival < 0 || p->ival >= static_cast<int>(sizes.size())) return nullptr;
+    if (!is_int_const(p) || p->ival < 0 || p->ival >= static_cast<int>(sizes.size()))
+      return nullptr;
     r = ArrayOf(this, r, sizes[static_cast<size_t>(p->ival)]);
   }
   return st ? MakeStatic(this, r) : r;
@@ -464,7 +515,13 @@ Type* Net::DeStructCType(Wire* w, Wire** outp, int ar, Type* tp) {
       int k = PositionOf(w, outp, ar);
       return k < tp->size ? tp->subtypes[k] : nullptr;
     }
-    case BOOL: case INT: case REAL: case EXT: case LIST: case ALIAS: case PTR: break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT:
+    case LIST:
+    case ALIAS:
+    case PTR: break;
   }
   KorvalError(638, "DeStructCType", "Type calculus impossible");
 }
@@ -499,9 +556,12 @@ static Wire* PlainElement(Wire* w, std::vector<int> path) {
     Op* op = nullptr;
     w->SrcBegin(ir);
     if (!w->OpSrc(ir, op)) return nullptr;
-    if (op->ytype == YStruct && path[at] >= 0 && path[at] < op->inarity) w = op->inputs[path[at++]];
-    else if (op->ytype == YExtend && op->inarity > 0) w = op->inputs[0], at++;
-    else return nullptr;
+    if (op->ytype == YStruct && path[at] >= 0 && path[at] < op->inarity)
+      w = op->inputs[path[at++]];
+    else if (op->ytype == YExtend && op->inarity > 0)
+      w = op->inputs[0], at++;
+    else
+      return nullptr;
   }
   return w;
 }
@@ -541,11 +601,19 @@ Type* Net::OpCType(Op* op, Wire* tw) {
       return SelectElementCType(this, op, SelectCType(op->inputs, op->inarity, in0, 1));
     }
     case YPermut: return PermutCType(op->inputs, op->inarity, in0);
-    case YCond: case YWith: return then_static(op->inarity > 1 ? it[1] : nullptr);
-    case YEqual: case YNEqual: case YLT: case YLTE: case YGT: case YGTE:
+    case YCond:
+    case YWith: return then_static(op->inarity > 1 ? it[1] : nullptr);
+    case YEqual:
+    case YNEqual:
+    case YLT:
+    case YLTE:
+    case YGT:
+    case YGTE:
       return then_static(ModifyCType(in0, nullptr, GetType(0, 0, 0, nullptr, nullptr, BOOL), 2));
     case YDeStruct: return DeStructCType(tw, op->outputs, op->outarity, in0);
-    case YDeSelect: case YAbsCoord: case YPreCoord: return CTypeLeft(op->outputs[0], nullptr);
+    case YDeSelect:
+    case YAbsCoord:
+    case YPreCoord: return CTypeLeft(op->outputs[0], nullptr);
     case YInt: return ModifyCType(in0, nullptr, GetType(0, 0, 0, nullptr, nullptr, INT), 2);
     case YReel: return ModifyCType(in0, nullptr, GetType(0, 0, 0, nullptr, nullptr, REAL), 2);
     case YRightList: return RightListCType(op->inputs, op->inarity, it.data());
@@ -576,7 +644,6 @@ static int FirstNamedIdent(Wire* w, Ident*& id) {
   return assertion ? 1 : 0;
 }
 
-
 Type* Net::CType(Wire* tw, Type* tpb) {
   // 1.
   if (!tw) return nullptr;
@@ -592,9 +659,12 @@ Type* Net::CType(Wire* tw, Type* tpb) {
     if (IsKind(b, EXT)) {
       const char* name = b->symbol ? GetString(b->symbol) : "";
       std::string s = name;
-      if (s == "int") t = GetType(0, 0, 0, nullptr, nullptr, INT);
-      else if (s == "real") t = GetType(0, 0, 0, nullptr, nullptr, REAL);
-      else if (s == "bool") t = GetType(0, 0, 0, nullptr, nullptr, BOOL);
+      if (s == "int")
+        t = GetType(0, 0, 0, nullptr, nullptr, INT);
+      else if (s == "real")
+        t = GetType(0, 0, 0, nullptr, nullptr, REAL);
+      else if (s == "bool")
+        t = GetType(0, 0, 0, nullptr, nullptr, BOOL);
     }
   } else if (FirstNamedIdent(tw, id)) {
     // 4.
@@ -632,7 +702,8 @@ Type* Net::CTypeLeft(Wire* tw, Type* tpb) {
       OutOfBounds(op->inputs, op->inarity, t, op->outputs[0], op->outputs[0], 1);
       return SelectCType(op->inputs, op->inarity, t, 1);
     }
-    case YStruct: return DeStructCType(tw, op->inputs, op->inarity, CTypeLeft(op->outputs[0], nullptr));
+    case YStruct:
+      return DeStructCType(tw, op->inputs, op->inarity, CTypeLeft(op->outputs[0], nullptr));
   }
   KorvalError(445, "Net::CTypeLeft", "Strange Operator");
 }
@@ -669,7 +740,8 @@ void Net::CallCTypeRec(Type* tp, NetList* nl, Iter& ir, int oar, Type** ptp) {
     return;
   }
   if (tp->ttype == STRUCT) {
-    std::vector<std::vector<Type*>> fields(static_cast<size_t>(oar), std::vector<Type*>(static_cast<size_t>(tp->size)));
+    std::vector<std::vector<Type*>> fields(static_cast<size_t>(oar),
+                                           std::vector<Type*>(static_cast<size_t>(tp->size)));
     std::vector<Type*> one(static_cast<size_t>(oar));
     for (int i = 0; i < tp->size; i++) {
       CallCTypeRec(tp->subtypes[i], nl, ir, oar, one.data());
@@ -704,7 +776,8 @@ Type* Net::CallCType(Call* cl, Wire* tw) {
     if (IsUndetermined(cl->polym)) {
       Type* p = UnknownType();
       int i = 0;
-      for (eList* e = callee->inputs->first; e && i < cl->inarity && IsUndetermined(p); e = e->next, i++)
+      for (eList* e = callee->inputs->first; e && i < cl->inarity && IsUndetermined(p);
+           e = e->next, i++)
         p = CType(cl->inputs[i], GetLocalType(static_cast<Var*>(e->pval)->type));
       if (IsUndetermined(p)) return p;
       cl->polym = Unstatic(p);
@@ -712,7 +785,9 @@ Type* Net::CallCType(Call* cl, Wire* tw) {
     // 4.
     eList* e = callee->outputs->first;
     for (int j = 0; j < oar; j++, e = e ? e->next : nullptr)
-      out[j] = e ? ModifyCType(cl->polym, nullptr, GetLocalType(static_cast<Var*>(e->pval)->type), 0) : nullptr;
+      out[j] =
+          e ? ModifyCType(cl->polym, nullptr, GetLocalType(static_cast<Var*>(e->pval)->type), 0)
+            : nullptr;
   }
   // 5.
   for (int j = 0; j < oar; j++)
@@ -761,7 +836,8 @@ void Net::ComputeCType(Wire* w) {
 void Net::ComputeCTypeInit() {
   NewMark();
   auto vars = [this](ItemList* l) {
-    for (eList* e = l ? l->first : nullptr; e; e = e->next) ComputeCType(static_cast<Ident*>(e->pval)->generator);
+    for (eList* e = l ? l->first : nullptr; e; e = e->next)
+      ComputeCType(static_cast<Ident*>(e->pval)->generator);
   };
   vars(outputs);
   ComputeCType(PseudoOut() ? PseudoOut()->generator : nullptr);
@@ -779,13 +855,17 @@ void Net::OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwir
   // A type not known yet is checked when it is.
   if (!Valid(t)) return;
   int min = 0, max = 0, step = 0;
-  auto fail = [&](const std::string& m) { EqError(897, "Net::OutOfBounds", m.c_str(), eqwire, this); };
+  auto fail = [&](const std::string& m) {
+    EqError(897, "Net::OutOfBounds", m.c_str(), eqwire, this);
+  };
   auto segment = [&]() {
-    if (!EvalSegment(inputs[first], min, max, step)) fail("Index not static, equation of %s in node %s");
+    if (!EvalSegment(inputs[first], min, max, step))
+      fail("Index not static, equation of %s in node %s");
   };
   auto stepcheck = [&]() {
     if (step != 0 && (static_cast<long long>(max) - min) % step != 0)
-      fail(StrPrintf("incorrect step for interval %d .. %d step %d, equation of %%s in node %%s", min, max, step));
+      fail(StrPrintf("incorrect step for interval %d .. %d step %d, equation of %%s in node %%s",
+                     min, max, step));
   };
   if (IsKind(t, ARRAY)) {
     segment();
@@ -797,16 +877,22 @@ void Net::OutOfBounds(Wire** inputs, int arity, Type* t, Wire* base, Wire* eqwir
       return;
     }
     if (step != 0)
-      fail(StrPrintf("Incorrect interval : %d .. %d (%d elements array) , equation of %%s in node %%s", min, max, n));
-    fail(StrPrintf("Incorrect bound : %d (%d elements array) , equation of %%s in node %%s", min, n));
+      fail(StrPrintf(
+          "Incorrect interval : %d .. %d (%d elements array) , equation of %%s in node %%s", min,
+          max, n));
+    fail(StrPrintf("Incorrect bound : %d (%d elements array) , equation of %%s in node %%s", min,
+                   n));
   }
   if (IsKind(t, STRUCT)) {
     segment();
     int s = t->size;
     if (min < 0 || min >= s || max < 0 || max >= s) {
       if (step != 0)
-        fail(StrPrintf("Incorrect interval: %d .. %d (%d elements struct), equation of %%s in node %%s", min, max, s));
-      fail(StrPrintf("Incorrect bound : %d (%d elements struct) , equation of %%s in node %%s", min, s));
+        fail(StrPrintf(
+            "Incorrect interval: %d .. %d (%d elements struct), equation of %%s in node %%s", min,
+            max, s));
+      fail(StrPrintf("Incorrect bound : %d (%d elements struct) , equation of %%s in node %%s", min,
+                     s));
     }
     stepcheck();
     if (step == 0) {

@@ -31,7 +31,9 @@ Wire* Net::MakeSelect(Wire* w, int* tp, int tps) {
     Type* t = Unstatic(CType(w, nullptr));
     kept = 0;
     while (kept < tps && Valid(t) && (t->ttype == STRUCT || t->ttype == ARRAY)) {
-      t = t->ttype == STRUCT ? (tp[kept] >= 0 && tp[kept] < t->size ? t->subtypes[tp[kept]] : nullptr) : Elem(t);
+      t = t->ttype == STRUCT
+              ? (tp[kept] >= 0 && tp[kept] < t->size ? t->subtypes[tp[kept]] : nullptr)
+              : Elem(t);
       t = Unstatic(t);
       kept++;
     }
@@ -79,8 +81,10 @@ Op* Definer(Net* n, Wire* a, const int* ts, int tss, std::vector<int>& p, bool* 
       }
       long c = ts[j - 1];
       long lo = min < max ? min : max, hi = min < max ? max : min;
-      if (c < lo || c > hi || (step != 0 && (c - min) % step != 0)) match = false;
-      else if (step != 0) p.push_back(static_cast<int>((c - min) / step));
+      if (c < lo || c > hi || (step != 0 && (c - min) % step != 0))
+        match = false;
+      else if (step != 0)
+        p.push_back(static_cast<int>((c - min) / step));
     }
     if (!match) continue;
     if (d->inarity - 1 < tss) p.insert(p.end(), ts + (d->inarity - 1), ts + tss);
@@ -132,7 +136,8 @@ Wire* Net::FindElement(Wire* w, int* tr, int trs) {
         std::vector<int> p;
         for (int j = 1; j < op->inarity; j++) {
           Cte* v = op->inputs[j] ? GetValue(op->inputs[j], nullptr, 0) : nullptr;
-          if (!is_int_const(v) || v->ival < 0 || static_cast<size_t>(v->ival) >= path.size()) return nullptr;
+          if (!is_int_const(v) || v->ival < 0 || static_cast<size_t>(v->ival) >= path.size())
+            return nullptr;
           p.push_back(path[static_cast<size_t>(v->ival)]);
         }
         p.insert(p.end(), path.begin() + (op->inarity - 1), path.end());
@@ -151,7 +156,9 @@ Wire* Net::FindElement(Wire* w, int* tr, int trs) {
         std::vector<int> p;
         bool shortpath = false;
         Op* d = Definer(this, w, path.data(), static_cast<int>(path.size()), p, &shortpath);
-        if (!d) EqError(739, "Net::FindElement", " const expression not evaluable, equation of %s in node %s", w, this);
+        if (!d)
+          EqError(739, "Net::FindElement",
+                  " const expression not evaluable, equation of %s in node %s", w, this);
         if (shortpath) return MakeSelect(d->outputs[0], path.data(), static_cast<int>(path.size()));
         w = d->inputs[0];
         path.swap(p);
@@ -160,8 +167,10 @@ Wire* Net::FindElement(Wire* w, int* tr, int trs) {
       case YPipe: {
         Type* t = Unstatic(CType(op->inputs[0], nullptr));
         int c = 0;
-        if (Valid(t) && t->ttype == STRUCT) c = t->size;
-        else if (!(Valid(t) && t->ttype == ARRAY && StaticArrayLength(t, c))) return nullptr;
+        if (Valid(t) && t->ttype == STRUCT)
+          c = t->size;
+        else if (!(Valid(t) && t->ttype == ARRAY && StaticArrayLength(t, c)))
+          return nullptr;
         if (path[0] < c) {
           w = op->inputs[0];
         } else {
@@ -225,7 +234,8 @@ int Net::NextElement(Type* tp, int* tmin, int* tmax, int* tstep, int nbs, std::v
   Type* t = Unstatic(tp);
   for (size_t k = 0; k < tc.size() && Valid(t); k++) {
     level.push_back(t);
-    t = t->ttype == STRUCT ? (tc[k] >= 0 && tc[k] < t->size ? t->subtypes[tc[k]] : nullptr) : Elem(t);
+    t = t->ttype == STRUCT ? (tc[k] >= 0 && tc[k] < t->size ? t->subtypes[tc[k]] : nullptr)
+                           : Elem(t);
     t = Unstatic(t);
   }
   for (int k = static_cast<int>(level.size()) - 1; k >= 0; k--) {

@@ -27,7 +27,9 @@
 
 Var* StartClock() { return oneclock ? nullptr : UndefClock(); }
 
-Wire** NewWireArray(int n) { return static_cast<Wire**>(MemAlloc(sizeof(Wire*) * (n > 0 ? n : 1))); }
+Wire** NewWireArray(int n) {
+  return static_cast<Wire**>(MemAlloc(sizeof(Wire*) * (n > 0 ? n : 1)));
+}
 
 // A gate's block of cell links, for ins input and outs output slots.
 static CellLink* NewCellBlock(int ins, int outs) {
@@ -147,9 +149,9 @@ class ItemBag {
 };
 
 struct ListIndex {
-  bool built = false;                          // the maps below are in use
-  std::unordered_map<int, ItemBag> bysym;      // by name
-  std::unordered_map<uint64_t, ItemBag> bykey; // types by description, constants by value
+  bool built = false;                           // the maps below are in use
+  std::unordered_map<int, ItemBag> bysym;       // by name
+  std::unordered_map<uint64_t, ItemBag> bykey;  // types by description, constants by value
 };
 
 struct NetIndex {
@@ -185,8 +187,11 @@ static int SymbolOf(const Item* it) {
   switch (it->itype) {
     case NET: return static_cast<const Net*>(it)->symbol;
     case TYPE: return static_cast<const Type*>(it)->symbol;
-    case VAR: case ASSERT: case CTE: return static_cast<const Ident*>(it)->symbol;
-    case CALL: case OP: break;
+    case VAR:
+    case ASSERT:
+    case CTE: return static_cast<const Ident*>(it)->symbol;
+    case CALL:
+    case OP: break;
   }
   return 0;
 }
@@ -217,7 +222,11 @@ static uint64_t TypeKey(int symbol, int rsymbol, int size, Type** subtypes, Wire
     case STATIC: h = Mix(h, P(size > 0 ? subtypes[0] : nullptr)); break;
     case EXT: h = Mix(h, symbol); break;
     case ALIAS: h = Mix(h, rsymbol); break;
-    case BOOL: case INT: case REAL: case LIST: case PTR: break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case LIST:
+    case PTR: break;
   }
   return h;
 }
@@ -281,7 +290,8 @@ static void AddToIndex(ListIndex& x, ListKind k, Item* it) {
   if (k == LK_TYPES && it->itype == TYPE) {
     Type* t = static_cast<Type*>(it);
     if (Indexable(t->ttype))
-      x.bykey[TypeKey(t->symbol, t->rsymbol, t->size, t->subtypes, t->aux->wsize, t->ttype)].push_back(t);
+      x.bykey[TypeKey(t->symbol, t->rsymbol, t->size, t->subtypes, t->aux->wsize, t->ttype)]
+          .push_back(t);
   } else if (k == LK_CONSTS && it->itype == CTE) {
     Cte* c = static_cast<Cte*>(it);
     int kind = BaseKind(c->type);
@@ -443,7 +453,9 @@ void Net::IndexItem(Item* it) {
     case CTE: l = consts; break;
     case TYPE: l = types; break;
     case NET: l = sons; break;
-    case ASSERT: case CALL: case OP: break;
+    case ASSERT:
+    case CALL:
+    case OP: break;
   }
   if (l) Reread(this, l);
 }
@@ -931,7 +943,9 @@ int Gate::Flagada() {
 
 Wire::Wire(Net* fnet) : fnet(fnet), alive(1) { clock = StartClock(); }
 
-Wire::Wire(Net* fnet, uint32_t serial) : fnet(fnet), serial(serial), alive(1) { clock = StartClock(); }
+Wire::Wire(Net* fnet, uint32_t serial) : fnet(fnet), serial(serial), alive(1) {
+  clock = StartClock();
+}
 
 // The tuple sizes noted by the check of expression lists, by wire (only
 // nets with list operators are checked; a deleted wire's entry goes).
@@ -973,7 +987,9 @@ static bool SignificantIdf(const Wire* w) {
   for (eList* e = w->idfs->first; e; e = e->next) {
     Item* it = static_cast<Item*>(e->pval);
     switch (it->itype) {
-      case ASSERT: case TYPE: case NET: return true;
+      case ASSERT:
+      case TYPE:
+      case NET: return true;
       case CTE:
         if (it->dontdestroy) return true;
         break;
@@ -983,7 +999,8 @@ static bool SignificantIdf(const Wire* w) {
         if (v->mode == INPUT && v->vaux->position == w && !w->srcs->Empty()) return true;
         break;
       }
-      case CALL: case OP: break;
+      case CALL:
+      case OP: break;
     }
   }
   return false;
@@ -1165,12 +1182,14 @@ void Wire::Delete() {
         if (v->generator == this) v->generator = nullptr;
         break;
       }
-      case ASSERT: case CTE: {
+      case ASSERT:
+      case CTE: {
         Ident* d = static_cast<Ident*>(it);
         if (d->generator == this) d->generator = nullptr;
         break;
       }
-      case CALL: case OP: break;
+      case CALL:
+      case OP: break;
     }
   }
   // The lists are taken out first: the deletions below must not walk them.
@@ -1203,8 +1222,11 @@ void Wire::Delete() {
       case CTE:
         if (!it->dontdestroy) it->Delete();
         break;
-      case TYPE: case ASSERT: it->Delete(); break;
-      case NET: case CALL: case OP: break;
+      case TYPE:
+      case ASSERT: it->Delete(); break;
+      case NET:
+      case CALL:
+      case OP: break;
     }
   }
   n.Clear();
@@ -1314,7 +1336,8 @@ void Wire::Absorb(Wire* w) {
         if (n->naux->bboy == w) n->NAux()->bboy = this;
         break;
       }
-      case ASSERT: case CTE: {
+      case ASSERT:
+      case CTE: {
         Ident* d = static_cast<Ident*>(it);
         if (d->generator == w) d->generator = this;
         break;
@@ -1324,7 +1347,8 @@ void Wire::Absorb(Wire* w) {
         if (v->generator != w) break;
         v->generator = this;
         if (first && first->vaux->position != v->vaux->position && verif && first->vaux->position &&
-            v->vaux->position && !first->vaux->position->srcs->Empty() && !v->vaux->position->srcs->Empty()) {
+            v->vaux->position && !first->vaux->position->srcs->Empty() &&
+            !v->vaux->position->srcs->Empty()) {
           std::snprintf(errst, sizeof errst, "both %s in node %s and %s in node %s have a position",
                         GetString(first->symbol), first->fnet ? GetString(first->fnet->symbol) : "",
                         GetString(v->symbol), v->fnet ? GetString(v->fnet->symbol) : "");
@@ -1332,7 +1356,8 @@ void Wire::Absorb(Wire* w) {
         }
         break;
       }
-      case CALL: case OP: break;
+      case CALL:
+      case OP: break;
     }
     idfs->Append(it);
   }
@@ -1488,9 +1513,9 @@ void Net::Destroy() {
   pseudoin = pseudoout = nullptr;
   for (Item* it : Snapshot<Item>(sons))
     if (it->alive) static_cast<Net*>(it)->Destroy();
-  for (List* l : std::initializer_list<List*>{naux->params, inputs, outputs, locals, asserts, consts,
-                                              naux->extconsts, types, naux->exttypes, calls, sons, otypes,
-                                              itypes, naux->inorig, naux->outorig})
+  for (List* l : std::initializer_list<List*>{naux->params, inputs, outputs, locals, asserts,
+                                              consts, naux->extconsts, types, naux->exttypes, calls,
+                                              sons, otypes, itypes, naux->inorig, naux->outorig})
     ClearList(l);
   if (father) father->RemoveSon(this);
   if (naux->bbox) RemoveEntries(naux->bbox->idfs, this);
@@ -1515,7 +1540,8 @@ int NewMetaMark() { return ++metamarkval; }
 
 static void DeclaredTwice(Net* n, int code, const char* where, int symbol) {
   Item* it = n->GetItem(symbol);
-  if (it && it->fnet == n) KorvalErrorS(code, where, "Identifier declared twice", symbol, n->symbol);
+  if (it && it->fnet == n)
+    KorvalErrorS(code, where, "Identifier declared twice", symbol, n->symbol);
 }
 
 Net* Net::PutNet(int symbol, int pragma, int kind, yaccnode* def, Wire* bbox, Wire* bboy,
@@ -1624,7 +1650,9 @@ static bool TypeEqual(const Type* t, int symbol, int rsymbol, int size, Type** s
                       Wire* wsize, TType ttype) {
   if (t->ttype != ttype) return false;
   switch (ttype) {
-    case BOOL: case INT: case REAL: return true;
+    case BOOL:
+    case INT:
+    case REAL: return true;
     case STRUCT:
       if (t->size != size) return false;
       for (int i = 0; i < size; i++)
@@ -1635,7 +1663,8 @@ static bool TypeEqual(const Type* t, int symbol, int rsymbol, int size, Type** s
     case STATIC: return t->size > 0 && size > 0 && t->subtypes[0] == subtypes[0];
     case EXT: return t->symbol == symbol;
     case ALIAS: return t->rsymbol == rsymbol;
-    case LIST: case PTR: return false;
+    case LIST:
+    case PTR: return false;
   }
   return false;
 }
@@ -1678,8 +1707,8 @@ Cte* Net::GetConst(int bval, int ival, Floating rval, Type* type) {
   if (!type || IsUndetermined(type) || type->ttype != STATIC) return nullptr;
   int kind = BaseKind(type);
   if (kind == BOOL || kind == INT || kind == REAL) {
-    Item* found =
-        FirstMember(this, LK_CONSTS, &ListIndex::bykey, ValueKey(kind, bval, ival, rval), [&](Item* it) {
+    Item* found = FirstMember(
+        this, LK_CONSTS, &ListIndex::bykey, ValueKey(kind, bval, ival, rval), [&](Item* it) {
           Cte* c = static_cast<Cte*>(it);
           return it->itype == CTE && c->isset == 1 && BaseKind(c->type) == kind &&
                  ValueEqual(c, kind, bval, ival, rval);
@@ -1800,7 +1829,8 @@ Var* Net::FindClock(int isinput, yaccnode* n) {
   // Only a variable can be a clock; any other name is refused as an
   // undeclared clock would be.
   Item* it = GetItem(n->symbol);
-  if (!it || !it->IsVar()) KorvalError(648, "Net::FindClock", "Please, always define a variable after its clock");
+  if (!it || !it->IsVar())
+    KorvalError(648, "Net::FindClock", "Please, always define a variable after its clock");
   return static_cast<Var*>(it);
 }
 

@@ -189,9 +189,7 @@ class Item : public ArenaObject {
 
   Item(Net* fnet, IType itype);
   // The item's own record of rare fields, made on first use.
-  ItemAux* Aux() {
-    return aux.Get();
-  }
+  ItemAux* Aux() { return aux.Get(); }
   // Whether the item has its own record (a field of it was written).
   bool HasAux() const { return aux.Made(); }
 
@@ -248,9 +246,7 @@ class Type : public Item {
   void Destroy();
   // ARRAY: the wire of the size expression (aux->wsize); setting null
   // makes no record.
-  void SetWSize(Wire* w) {
-    aux.Set(&ItemAux::wsize, w);
-  }
+  void SetWSize(Wire* w) { aux.Set(&ItemAux::wsize, w); }
 
   // Sameness of two types, possibly of different nets; cool 1 ignores one
   // STATIC level on each side, cool 2 also lets a null or scalar tp match
@@ -298,11 +294,11 @@ class Ident : public Item {
 struct VarAux : ArenaObject {
   int xpos, ypos;
   uint8_t isplaced, ispreplaced;
-  int pragma;      // property symbol of the declaration
-  Var* reset;      // reset variable of the hardware encoding
-  Wire* clockwire; // the variable used as a clock (hardware encoding)
-  char* prefix;    // name prefix from the expansion
-  Var* clock;      // declared clock, null on the base clock
+  int pragma;       // property symbol of the declaration
+  Var* reset;       // reset variable of the hardware encoding
+  Wire* clockwire;  // the variable used as a clock (hardware encoding)
+  char* prefix;     // name prefix from the expansion
+  Var* clock;       // declared clock, null on the base clock
   // Placement wire (the variable is one of its identifiers), or null: net
   // construction makes it only for a variable that a placement names, and
   // GivePositionWires gives every variable one before the passes that
@@ -331,13 +327,9 @@ class Var : public Ident {
   VarAux* VAux() { return vaux.Get(); }
   bool HasVAux() const { return vaux.Made(); }
   // The declared clock; setting null (the base clock) makes no record.
-  void SetClock(Var* c) {
-    vaux.Set(&VarAux::clock, c);
-  }
+  void SetClock(Var* c) { vaux.Set(&VarAux::clock, c); }
   // The expansion's name prefix; setting null makes no record.
-  void SetPrefix(char* p) {
-    vaux.Set(&VarAux::prefix, p);
-  }
+  void SetPrefix(char* p) { vaux.Set(&VarAux::prefix, p); }
   void Destroy();
   // The placement wire, made when the variable has none yet.
   Wire* Position();
@@ -386,9 +378,7 @@ class Cte : public Ident {
   void Destroy();
   // The defining expression (aux->cdef), null for literals; setting null
   // makes no record.
-  void SetDef(yaccnode* d) {
-    aux.Set(&ItemAux::cdef, d);
-  }
+  void SetDef(yaccnode* d) { aux.Set(&ItemAux::cdef, d); }
 
   // Lustre value and dump line (PrintNet.cpp).
   void LuxPrint();
@@ -415,8 +405,8 @@ class Assert : public Ident {
 // ---- Gates ---------------------------------------------------------------
 class Gate : public Item {
  public:
-  Wire** inputs;    // owned; slot i is the i-th operand
-  Wire** outputs;   // owned
+  Wire** inputs;   // owned; slot i is the i-th operand
+  Wire** outputs;  // owned
   // One block of cell links: per input slot, its cell in the wire's dsts,
   // then (OutEl) per output slot, its cell in the wire's srcs.
   CellLink* inel;
@@ -426,9 +416,7 @@ class Gate : public Item {
   // name prefix): read as aux->times, written as Aux()->times.
   int inarity, outarity;
   // Setting a null prefix makes no record.
-  void SetPrefix(char* p) {
-    aux.Set(&ItemAux::prefix, p);
-  }
+  void SetPrefix(char* p) { aux.Set(&ItemAux::prefix, p); }
 
   Gate(Net* fnet, IType itype, int inarity, int outarity, Wire** inputs, Wire** outputs);
   // The cells of the output slots, behind those of the input slots (a gate
@@ -458,7 +446,7 @@ class Gate : public Item {
 
 class Op : public Gate {
  public:
-  int ytype;   // a YaccType code of the syntax tree (YPre, YSum, ...)
+  int ytype;  // a YaccType code of the syntax tree (YPre, YSum, ...)
   // cname (owned operator data): read as aux->cname, written as
   // Aux()->cname.
 
@@ -923,9 +911,7 @@ class Wire : public ArenaObject {
   unsigned alive : 1;
 
   explicit Wire(Net* fnet);
-  WireAux* Aux() {
-    return aux.Get();
-  }
+  WireAux* Aux() { return aux.Get(); }
   bool HasAux() const { return aux.Made(); }
   // The number of values the wire carries, as the last check of expression
   // lists found it (0 before); kept aside, as only nets with lists need it.

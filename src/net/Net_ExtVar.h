@@ -4,13 +4,13 @@
 
 #include "Net_Class.h"
 
-extern Net* rootnet;       // the root net (global types, constants; one son per node)
-extern Net* mainnet;       // the main node, selected by name on the command line
-extern int NetCounter;     // source of the printag numbers
-extern int metamarkval;    // the epoch of the net marks
-extern int recdel;         // 0 suspends the deletion cascade
-extern int inteqbool;      // 1: booleans and integers count as the same type
-extern int beftc;          // 1: selections are made without looking at types
+extern Net* rootnet;     // the root net (global types, constants; one son per node)
+extern Net* mainnet;     // the main node, selected by name on the command line
+extern int NetCounter;   // source of the printag numbers
+extern int metamarkval;  // the epoch of the net marks
+extern int recdel;       // 0 suspends the deletion cascade
+extern int inteqbool;    // 1: booleans and integers count as the same type
+extern int beftc;        // 1: selections are made without looking at types
 extern const Floating ZERO_REEL;
 
 #endif

@@ -82,7 +82,8 @@ int WrapPow(int a, int b) {
 }
 
 static const char kNotEvaluable[] = " const expression not evaluable, equation of %s in node %s";
-static const char kDeadlock[] = "Deadlock found evaluating const expression, equation of %s in node %s";
+static const char kDeadlock[] =
+    "Deadlock found evaluating const expression, equation of %s in node %s";
 
 // ---- The state of one evaluation -------------------------------------------------
 
@@ -96,14 +97,14 @@ struct Entry {
 // A frame of evaluation: the top level, or the body of a constant node
 // with its inputs bound to values.
 struct Frame {
-  Net* net = nullptr;                       // the constant node (null at top level)
-  std::unordered_map<Wire*, Cte*> args;     // its input wires and their values
+  Net* net = nullptr;                    // the constant node (null at top level)
+  std::unordered_map<Wire*, Cte*> args;  // its input wires and their values
   std::unordered_map<std::string, Entry> memo;
 };
 }  // namespace
 
 static std::vector<std::unique_ptr<Frame>> frames;
-static int evaldepth = 0;   // GetValue calls in progress
+static int evaldepth = 0;       // GetValue calls in progress
 static bool reporting = false;  // an error of this evaluation is being reported
 // Wires entered and not left, per wire (cycle guard on growing paths).
 static std::unordered_map<Wire*, int> entered;
@@ -142,15 +143,21 @@ static int TypeDepth(Type* t) {
   if (f != known.end()) return f->second;
   int d = 0;
   switch (t->ttype) {
-    case STRUCT: case LIST:
+    case STRUCT:
+    case LIST:
       for (int i = 0; i < t->size; i++) {
         int e = TypeDepth(t->subtypes[i]) + 1;
         if (e > d) d = e;
       }
       break;
     case ARRAY: d = TypeDepth(t->size > 0 ? t->subtypes[0] : nullptr) + 1; break;
-    case STATIC: case PTR: d = TypeDepth(t->size > 0 ? t->subtypes[0] : nullptr); break;
-    case BOOL: case INT: case REAL: case EXT: case ALIAS: break;
+    case STATIC:
+    case PTR: d = TypeDepth(t->size > 0 ? t->subtypes[0] : nullptr); break;
+    case BOOL:
+    case INT:
+    case REAL:
+    case EXT:
+    case ALIAS: break;
   }
   known[t] = d;
   return d;
@@ -240,10 +247,14 @@ static void StartEvaluation() {
   frames.resize(1);
   if (!frames[0]) frames[0] = std::make_unique<Frame>();
   Frame& f = *frames[0];
-  if (f.memo.bucket_count() > 1024) f.memo = std::unordered_map<std::string, Entry>();
-  else f.memo.clear();
-  if (entered.bucket_count() > 1024) entered = std::unordered_map<Wire*, int>();
-  else entered.clear();
+  if (f.memo.bucket_count() > 1024)
+    f.memo = std::unordered_map<std::string, Entry>();
+  else
+    f.memo.clear();
+  if (entered.bucket_count() > 1024)
+    entered = std::unordered_map<Wire*, int>();
+  else
+    entered.clear();
 }
 
 Cte* Net::GetValue(Wire* w, int* ts, int tss) {
@@ -311,10 +322,18 @@ static Cte* GetValueOfSources(Net* n, Wire* w, int* ts, int tss) {
         result = n->ExtendGetValue(op, ts, tss, nullptr);
         break;
       case YStruct: result = n->StructGetValue(op, ts, tss); break;
-      case YEnum: case YAbsCoord: case YRelCoord: case YPreCoord:
+      case YEnum:
+      case YAbsCoord:
+      case YRelCoord:
+      case YPreCoord:
         for (int i = 0; i < op->inarity; i++) Operand(n, op, i, nullptr, 0);
         break;
-      case YOnlyOne: case YPre: case YCurrent: case YArrow: case YPreWhen: case YExactOne: break;
+      case YOnlyOne:
+      case YPre:
+      case YCurrent:
+      case YArrow:
+      case YPreWhen:
+      case YExactOne: break;
       case YSelect:
         EvalIndexes(n, op);
         result = n->SelectGetValue(op, ts, tss);
@@ -323,9 +342,24 @@ static Cte* GetValueOfSources(Net* n, Wire* w, int* ts, int tss) {
         EvalIndexes(n, op);
         result = n->PermutGetValue(op, ts, tss);
         break;
-      case YWhen: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE:
-      case YGT: case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YSlash:
-      case YPower: case YImp: {
+      case YWhen:
+      case YXor:
+      case YOr:
+      case YAnd:
+      case YEqual:
+      case YNEqual:
+      case YLT:
+      case YLTE:
+      case YGT:
+      case YGTE:
+      case YMul:
+      case YDiv:
+      case YMod:
+      case YSum:
+      case YMinus:
+      case YSlash:
+      case YPower:
+      case YImp: {
         Cte* a = Operand(n, op, 0, ts, tss);
         Cte* b = Operand(n, op, 1, ts, tss);
         if (!op->alive) return nullptr;
@@ -338,7 +372,9 @@ static Cte* GetValueOfSources(Net* n, Wire* w, int* ts, int tss) {
         if (!op->alive) return nullptr;
         return n->EvalTernaryOp(op, a, b, c, out, Depth(tss));
       }
-      case YNot: case YUMinus: case YLength: {
+      case YNot:
+      case YUMinus:
+      case YLength: {
         Cte* a = Operand(n, op, 0, ts, tss);
         if (!op->alive) return nullptr;
         return n->EvalUnaryOp(op, a, out, Depth(tss));
@@ -376,8 +412,9 @@ int Net::EvalSegment(Wire* w, int& min, int& max, int& step) {
     if (abs == 0) {
       // A step of 0 only makes sense for a segment of one element.
       if (min != max) {
-        std::string text = StrPrintf("incorrect step for interval %d .. %d step %d, equation of %%s in node %%s",
-                                     min, max, s->ival);
+        std::string text =
+            StrPrintf("incorrect step for interval %d .. %d step %d, equation of %%s in node %%s",
+                      min, max, s->ival);
         EvalFail(897, "Net::EvalSegment", text.c_str(), w, this);
         return 0;
       }
@@ -416,8 +453,10 @@ Cte* Net::EvalUnaryOp(Op* op, Cte* ct0, Wire*& w, int d) {
   Cte* r = nullptr;
   switch (op->ytype) {
     case YUMinus:
-      if (is_int_const(ct0)) r = GetIConst(WrapNeg(ct0->ival));
-      else if (is_real_const(ct0)) r = GetRConst(uminus(ct0->rval));
+      if (is_int_const(ct0))
+        r = GetIConst(WrapNeg(ct0->ival));
+      else if (is_real_const(ct0))
+        r = GetRConst(uminus(ct0->rval));
       break;
     case YLength: {
       if (!is_int_const(ct0)) break;
@@ -485,10 +524,18 @@ Cte* Net::EvalBinaryOp(Op* op, Cte* a, Cte* b, Wire*& w, int d) {
   bool rr = is_real_const(a) && is_real_const(b);
   bool ll = Logical(a) && Logical(b);
   switch (k) {
-    case YXor: if (ll) r = GetBConst(a->ival ^ b->ival); break;
-    case YOr: if (ll) r = GetBConst(a->ival | b->ival); break;
-    case YAnd: if (ll) r = GetBConst(a->ival & b->ival); break;
-    case YImp: if (ll) r = GetBConst(b->ival | !a->ival); break;
+    case YXor:
+      if (ll) r = GetBConst(a->ival ^ b->ival);
+      break;
+    case YOr:
+      if (ll) r = GetBConst(a->ival | b->ival);
+      break;
+    case YAnd:
+      if (ll) r = GetBConst(a->ival & b->ival);
+      break;
+    case YImp:
+      if (ll) r = GetBConst(b->ival | !a->ival);
+      break;
     case YEqual:
     case YNEqual:
       if (ll || rr) {
@@ -496,7 +543,10 @@ Cte* Net::EvalBinaryOp(Op* op, Cte* a, Cte* b, Wire*& w, int d) {
         r = GetBConst(k == YEqual ? eq : !eq);
       }
       break;
-    case YLT: case YLTE: case YGT: case YGTE:
+    case YLT:
+    case YLTE:
+    case YGT:
+    case YGTE:
       if (ii || rr) {
         bool lt = rr ? a->rval < b->rval : a->ival < b->ival;
         bool eq = rr ? a->rval == b->rval : a->ival == b->ival;
@@ -504,26 +554,33 @@ Cte* Net::EvalBinaryOp(Op* op, Cte* a, Cte* b, Wire*& w, int d) {
       }
       break;
     case YMul:
-      if (ii) r = GetIConst(WrapMul(a->ival, b->ival));
-      else if (rr) r = RealResult(this, times(a->rval, b->rval));
+      if (ii)
+        r = GetIConst(WrapMul(a->ival, b->ival));
+      else if (rr)
+        r = RealResult(this, times(a->rval, b->rval));
       break;
     case YDiv:
     case YSlash:
     case YMod:
       if (ii) {
-        if (b->ival == 0) return EvalFail(739, "Net::GetValue", kNotEvaluable, op->outputs[0], this);
+        if (b->ival == 0)
+          return EvalFail(739, "Net::GetValue", kNotEvaluable, op->outputs[0], this);
         r = GetIConst(k == YMod ? WrapMod(a->ival, b->ival) : WrapDiv(a->ival, b->ival));
       } else if (rr && k != YMod) {
         r = RealResult(this, slash(a->rval, b->rval));
       }
       break;
     case YSum:
-      if (ii) r = GetIConst(WrapAdd(a->ival, b->ival));
-      else if (rr) r = RealResult(this, plus(a->rval, b->rval));
+      if (ii)
+        r = GetIConst(WrapAdd(a->ival, b->ival));
+      else if (rr)
+        r = RealResult(this, plus(a->rval, b->rval));
       break;
     case YMinus:
-      if (ii) r = GetIConst(WrapSub(a->ival, b->ival));
-      else if (rr) r = RealResult(this, minus(a->rval, b->rval));
+      if (ii)
+        r = GetIConst(WrapSub(a->ival, b->ival));
+      else if (rr)
+        r = RealResult(this, minus(a->rval, b->rval));
       break;
     case YPower:
       if (ii && b->ival >= 0) r = GetIConst(WrapPow(a->ival, b->ival));

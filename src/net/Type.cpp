@@ -79,10 +79,13 @@ int Type::Same(Type* tp, int cool) {
   }
   // 6.
   if (a->ttype != tp->ttype)
-    return inteqbool && ((a->ttype == BOOL && tp->ttype == INT) || (a->ttype == INT && tp->ttype == BOOL));
+    return inteqbool &&
+           ((a->ttype == BOOL && tp->ttype == INT) || (a->ttype == INT && tp->ttype == BOOL));
   // 7.
   switch (a->ttype) {
-    case BOOL: case INT: case REAL: return 1;
+    case BOOL:
+    case INT:
+    case REAL: return 1;
     case STRUCT:
       if (a->size != tp->size) return 0;
       for (int i = 0; i < a->size; i++)
@@ -92,7 +95,9 @@ int Type::Same(Type* tp, int cool) {
       return SameLength(a, tp) && Valid(Element(a)) && Element(a)->Same(Element(tp), cool);
     case STATIC: return Valid(Element(a)) && Element(a)->Same(Element(tp), cool);
     case EXT: return a->symbol == tp->symbol;
-    case LIST: case ALIAS: case PTR: return 0;
+    case LIST:
+    case ALIAS:
+    case PTR: return 0;
   }
   return 0;
 }
@@ -120,9 +125,12 @@ Type* Net::GetLocalType(Type* tp) {
   auto copy = [&]() -> Type* {
     if (!Valid(tp)) return tp;
     switch (tp->ttype) {
-      case BOOL: case INT: case REAL: return GetType(0, 0, 0, nullptr, nullptr, tp->ttype);
+      case BOOL:
+      case INT:
+      case REAL: return GetType(0, 0, 0, nullptr, nullptr, tp->ttype);
       case STRUCT: {
-        Type** fields = static_cast<Type**>(MemAlloc(sizeof(Type*) * (tp->size > 0 ? tp->size : 1)));
+        Type** fields =
+            static_cast<Type**>(MemAlloc(sizeof(Type*) * (tp->size > 0 ? tp->size : 1)));
         for (int i = 0; i < tp->size; i++) {
           fields[i] = GetLocalType(tp->subtypes[i]);
           if (IsUndetermined(fields[i])) return UnknownType();
@@ -147,7 +155,8 @@ Type* Net::GetLocalType(Type* tp) {
         std::snprintf(errst, sizeof errst, "There's still a type alias : %s in node %s",
                       GetString(tp->rsymbol), tp->fnet ? GetString(tp->fnet->symbol) : "");
         KorvalError(935, "Net::GetLocalType", errst);
-      case LIST: case PTR: return nullptr;
+      case LIST:
+      case PTR: return nullptr;
     }
     return nullptr;
   };

@@ -42,7 +42,8 @@ inline Ident* FirstIdent(const Wire* w) { return FirstOf(w, false, &Wire::IdentI
 // gates and wires to the net (mark the new ones to keep them out of the
 // walk) but must not change the source lists of the wires being walked.
 template <class OnWire, class OnGate>
-void ForEachInCone(Net* n, const std::vector<Wire*>& roots, bool liveOnly, OnWire onWire, OnGate onGate) {
+void ForEachInCone(Net* n, const std::vector<Wire*>& roots, bool liveOnly, OnWire onWire,
+                   OnGate onGate) {
   std::vector<Wire*> todo(roots.rbegin(), roots.rend());
   while (!todo.empty()) {
     Wire* w = todo.back();

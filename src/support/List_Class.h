@@ -142,14 +142,14 @@ inline int Next(const List* l, Iter& ir, T*& v) {
   return l ? l->Next(ir, v) : 0;
 }
 
-#define KORVAL_TYPED_LIST(NAME)        \
-  class NAME : public List {           \
-   public:                             \
-    NAME* Copy() const {               \
-      NAME* l = new NAME;              \
-      CopyInto(l);                     \
-      return l;                        \
-    }                                  \
+#define KORVAL_TYPED_LIST(NAME) \
+  class NAME : public List {    \
+   public:                      \
+    NAME* Copy() const {        \
+      NAME* l = new NAME;       \
+      CopyInto(l);              \
+      return l;                 \
+    }                           \
   };
 
 KORVAL_TYPED_LIST(ItemList)

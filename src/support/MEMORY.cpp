@@ -100,7 +100,8 @@ static void NextBlock(size_t size) {
 }
 
 void MemRecycle(void* p, size_t size) {
-  char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + kAlign - 1) & ~(uintptr_t(kAlign) - 1));
+  char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + kAlign - 1) &
+                                        ~(uintptr_t(kAlign) - 1));
   size_t skip = static_cast<size_t>(start - static_cast<char*>(p));
   if (size <= skip + kAlign) return;
   recycled.push_back({start, (size - skip) & ~(kAlign - 1)});
@@ -147,7 +148,8 @@ void AddressRange::Reserve(size_t max, size_t min) {
 void AddressRange::CommitUpTo(size_t upto, size_t step) {
   while (committed < upto) {
     size_t more = step;
-    if (committed + more > reserved || mprotect(base + committed, more, PROT_READ | PROT_WRITE) != 0)
+    if (committed + more > reserved ||
+        mprotect(base + committed, more, PROT_READ | PROT_WRITE) != 0)
       OutOfMemory();
 #if defined(MADV_HUGEPAGE) && !defined(KORVAL_ASAN)
     // Huge pages, as for the arena's blocks (the sanitizer's builds keep

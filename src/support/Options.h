@@ -9,14 +9,14 @@
 // Size of the name buffers filled from the command line.
 constexpr int kNameBuf = 256;
 
-extern char mfile[kNameBuf];    // input Lustre file (ifile)
-extern char qfile[kNameBuf];    // placement file (pfile)
-extern char nfile[kNameBuf];    // output file (ofile)
-extern char mnode[kNameBuf];    // main node (node)
-extern char gname[kNameBuf];    // drawing to interpret (graphic)
-extern char datadir[kNameBuf];  // support files of the generators
-extern char rootname[kNameBuf]; // root name of generated C and Perle headers
-extern char chip[kNameBuf];     // the two words of option -1
+extern char mfile[kNameBuf];     // input Lustre file (ifile)
+extern char qfile[kNameBuf];     // placement file (pfile)
+extern char nfile[kNameBuf];     // output file (ofile)
+extern char mnode[kNameBuf];     // main node (node)
+extern char gname[kNameBuf];     // drawing to interpret (graphic)
+extern char datadir[kNameBuf];   // support files of the generators
+extern char rootname[kNameBuf];  // root name of generated C and Perle headers
+extern char chip[kNameBuf];      // the two words of option -1
 extern char chipck[kNameBuf];
 extern FILE* outfile;  // every writer prints here
 extern FILE* alifile;  // alias file, with -a and -e

@@ -73,8 +73,9 @@ FILE* OpenOutputFile(const char* path, int number, const char* where, const char
     if (realpath(path, resolved)) final = resolved;
   }
   size_t slash = final.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : final.substr(0, slash + 1)) + "." +
-                     final.substr(slash == std::string::npos ? 0 : slash + 1) + ".korval-XXXXXX";
+  std::string temp = (slash == std::string::npos ? std::string() : final.substr(0, slash + 1)) +
+                     "." + final.substr(slash == std::string::npos ? 0 : slash + 1) +
+                     ".korval-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
   int fd = mkstemp(name.data());

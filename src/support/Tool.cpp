@@ -44,8 +44,8 @@ void KorvalError(int number, const char* where, const char* message) {
 }
 
 void KorvalErrorS(int number, const char* where, const char* message, int symbol, int nodesymbol) {
-  ErrPrintf("\nKorvalError %d in %s:\n %s %s in node %s\n", number, where, message, GetString(symbol),
-            nodesymbol ? GetString(nodesymbol) : "");
+  ErrPrintf("\nKorvalError %d in %s:\n %s %s in node %s\n", number, where, message,
+            GetString(symbol), nodesymbol ? GetString(nodesymbol) : "");
   KorvalExit(1);
 }
 
@@ -138,7 +138,6 @@ static void FlushWord(AffSink& out) {
   taff = 1;
   saff[0] = 0;
 }
-
 
 // Breaks the line in front of the pending word when it does not fit.
 static void BreakBeforeWord(AffSink& out, bool wrap) {

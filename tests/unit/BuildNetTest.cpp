@@ -52,9 +52,10 @@ TEST(BuildNet, SingleEquationMergesTheExpressionIntoTheVariable) {
 }
 
 TEST(BuildNet, ListsOnBothSidesLeaveNoListOperator) {
-  Build("node main(x: int; k: bool) returns (a, b, c, d: int);\n"
-        "let (a, b) = (x + 1, x * 2);\n"
-        "    (c, d) = if k then pre (a, b) else (b, a); tel");
+  Build(
+      "node main(x: int; k: bool) returns (a, b, c, d: int);\n"
+      "let (a, b) = (x + 1, x * 2);\n"
+      "    (c, d) = if k then pre (a, b) else (b, a); tel");
   Net* n = NodeOf("main");
   EXPECT_EQ(DriverKind(n, "a"), YSum);
   EXPECT_EQ(DriverKind(n, "b"), YMul);
@@ -70,10 +71,11 @@ TEST(BuildNet, ListsOnBothSidesLeaveNoListOperator) {
 }
 
 TEST(BuildNet, CallsDriveOneWirePerOutputAndAreNumberedPerNode) {
-  Build("node g(a, b: int) returns (s, t: int); let s = a + b; t = a - b; tel\n"
-        "node main(x: int) returns (u, v, w, z: int);\n"
-        "let (u, v) = g(x, 1); (w, z) = g(u, v); tel\n"
-        "node other(x: int) returns (u, v: int); let (u, v) = g(x, x); tel");
+  Build(
+      "node g(a, b: int) returns (s, t: int); let s = a + b; t = a - b; tel\n"
+      "node main(x: int) returns (u, v, w, z: int);\n"
+      "let (u, v) = g(x, 1); (w, z) = g(u, v); tel\n"
+      "node other(x: int) returns (u, v: int); let (u, v) = g(x, x); tel");
   Net* n = NodeOf("main");
   std::vector<std::string> suffixes;
   Iter ir;
@@ -97,9 +99,10 @@ TEST(BuildNet, CallsDriveOneWirePerOutputAndAreNumberedPerNode) {
 }
 
 TEST(BuildNet, GlobalConstantsAreCopiedIntoEachNode) {
-  Build("const K = 2 + 3;\n"
-        "node f(x: int) returns (y: int); let y = x + K; tel\n"
-        "node main(x: int) returns (y: int); let y = x * K; tel");
+  Build(
+      "const K = 2 + 3;\n"
+      "node f(x: int) returns (y: int); let y = x + K; tel\n"
+      "node main(x: int) returns (y: int); let y = x * K; tel");
   Net* f = NodeOf("f");
   Net* m = NodeOf("main");
   Wire* kf = static_cast<Op*>(Sources(VarOf(f, "y")->generator)[0])->inputs[1];
@@ -125,8 +128,9 @@ TEST(BuildNet, ForwardConstantInArraySizeIsCompleted) {
 }
 
 TEST(BuildNet, TypeSynonymsResolveToTheNamedType) {
-  Build("type A = int ^ 3; type B = A; type C = [B, bool];\n"
-        "node main(x: C) returns (y: B); let y = x[0]; tel");
+  Build(
+      "type A = int ^ 3; type B = A; type C = [B, bool];\n"
+      "node main(x: C) returns (y: B); let y = x[0]; tel");
   Net* n = NodeOf("main");
   Type* y = VarOf(n, "y")->type;
   Type* x = VarOf(n, "x")->type;
@@ -152,8 +156,9 @@ TEST(BuildNet, ListPartThatIsAnEarlierLeftVariable) {
 TEST(BuildNet, ResolvedTypeIsFoundAgainByItsComponents) {
   // v's structure is built over a placeholder and resolved in place; a
   // later look-up of the same structure finds it, the first of the list.
-  Build("type T = int;\n"
-        "node main(x: int) returns (y: int); var v: [T, bool]; w: [int, bool]; let y = x; tel");
+  Build(
+      "type T = int;\n"
+      "node main(x: int) returns (y: int); var v: [T, bool]; w: [int, bool]; let y = x; tel");
   Net* n = NodeOf("main");
   Type* v = VarOf(n, "v")->type;
   ASSERT_EQ(v->ttype, STRUCT);
@@ -165,8 +170,9 @@ TEST(BuildNet, ResolvedTypeIsFoundAgainByItsComponents) {
 TEST(BuildNet, SynonymOfArrayWithExternalSizeIsUnknown) {
   // The size cannot be evaluated: the synonym and the type itself both
   // give the unknown type.
-  Build("const N: int; type V = int ^ N; type W = V;\n"
-        "node main(v: W; w: V) returns (o: int); let o = v[0] + w[0]; tel");
+  Build(
+      "const N: int; type V = int ^ N; type W = V;\n"
+      "node main(v: W; w: V) returns (o: int); let o = v[0] + w[0]; tel");
   Net* n = NodeOf("main");
   EXPECT_TRUE(IsUndetermined(VarOf(n, "v")->type));
   EXPECT_TRUE(IsUndetermined(VarOf(n, "w")->type));
@@ -175,10 +181,11 @@ TEST(BuildNet, SynonymOfArrayWithExternalSizeIsUnknown) {
 // ---- Equation names -------------------------------------------------------
 
 TEST(WhichEq, NamesTheVariableDownstream) {
-  Build("node main(x: int) returns (y: int; a: int ^ 8);\n"
-        "var l: int;\n"
-        "let l = x; y = x + 1;\n"
-        "    a[2] = x - 5; a[0 .. 6 step 2] = [1, 2, 3, 4]; a[1] = x * 3; tel");
+  Build(
+      "node main(x: int) returns (y: int; a: int ^ 8);\n"
+      "var l: int;\n"
+      "let l = x; y = x + 1;\n"
+      "    a[2] = x - 5; a[0 .. 6 step 2] = [1, 2, 3, 4]; a[1] = x * 3; tel");
   Net* n = NodeOf("main");
   EXPECT_STREQ(VarOf(n, "l")->generator->WhichEq(), "l");
   // x's own wire is read first by the equation of l, which names x's

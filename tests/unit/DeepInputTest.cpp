@@ -112,7 +112,8 @@ TEST(DeepInput, ListSizesAndGraphDumpOnASmallStack) {
   Job job;
   job.checks = true;
   job.dump = true;
-  job.text = "node main(a: int) returns (x: int; y: int);\nlet\n  (x, y) = (" + SumOfA(kTerms) + ", a);\ntel\n";
+  job.text = "node main(a: int) returns (x: int; y: int);\nlet\n  (x, y) = (" + SumOfA(kTerms) +
+             ", a);\ntel\n";
   RunOnSmallStack(job);
   EXPECT_EQ(job.errors, 0);
   EXPECT_TRUE(job.built);

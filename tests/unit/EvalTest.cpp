@@ -71,26 +71,28 @@ TEST(Eval, IntegerArithmeticWrapsAroundAt32Bits) {
       {WrapMul(65536, 65536), 0},
       {WrapMul(INT_MIN, -1), INT_MIN},
       {WrapDiv(INT_MIN, -1), INT_MIN},
-      {WrapDiv(-7, 2), -3},          // toward zero
+      {WrapDiv(-7, 2), -3},  // toward zero
       {WrapMod(INT_MIN, -1), 0},
-      {WrapMod(-7, 2), -1},          // sign of the dividend
+      {WrapMod(-7, 2), -1},  // sign of the dividend
       {WrapPow(2, 10), 1024},
       {WrapPow(2, 31), INT_MIN},
-      {WrapPow(2, INT_MAX), 0},      // by squaring: no loop of 2^31 steps
+      {WrapPow(2, INT_MAX), 0},  // by squaring: no loop of 2^31 steps
       {WrapPow(1, INT_MAX), 1},
       {WrapPow(-1, INT_MAX), -1},
       {WrapPow(3, 0), 1},
       {WrapPow(0, 0), 1},
       {WrapPow(3, 21), WrapMul(WrapPow(3, 20), 3)},
   };
-  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
+    EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
 }
 
 // ---- Values of elements -----------------------------------------------------
 
 TEST(Eval, ElementDefinedFromAnotherElementOfTheSameArray) {
-  Net* n = Main("node main(i: int) returns (o: int); var a: int ^ 4;\n"
-                "let a = [1, 2, 3, a[0] + 10]; o = a[1] + i; tel");
+  Net* n = Main(
+      "node main(i: int) returns (o: int); var a: int ^ 4;\n"
+      "let a = [1, 2, 3, a[0] + 10]; o = a[1] + i; tel");
   Cte* c = Value(n, "a", {3});
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->ival, 11);
@@ -98,8 +100,9 @@ TEST(Eval, ElementDefinedFromAnotherElementOfTheSameArray) {
 }
 
 TEST(Eval, ElementOfAConcatenationIsTakenFromTheRightOperand) {
-  Net* n = Main("node main(i: int) returns (o: int); var a: int ^ 3; b: int ^ 2; c: int ^ 5;\n"
-                "let a = [1, 2, 3]; b = [4, 5]; c = a | b; o = i; tel");
+  Net* n = Main(
+      "node main(i: int) returns (o: int); var a: int ^ 3; b: int ^ 2; c: int ^ 5;\n"
+      "let a = [1, 2, 3]; b = [4, 5]; c = a | b; o = i; tel");
   EXPECT_EQ(Value(n, "c", {4})->ival, 5);  // element 1 of b
   EXPECT_EQ(Value(n, "c", {2})->ival, 3);
 }
@@ -111,7 +114,9 @@ TEST(Eval, SharedOperandsAreEvaluatedOnce) {
   std::string text = "node main(i: int) returns (o: int); var";
   for (int k = 0; k <= 30; k++) text += (k ? ", a" : " a") + std::to_string(k);
   text += ": int ^ 1;\nlet a0 = [1];";
-  for (int k = 1; k <= 30; k++) text += " a" + std::to_string(k) + " = a" + std::to_string(k - 1) + " + a" + std::to_string(k - 1) + ";";
+  for (int k = 1; k <= 30; k++)
+    text += " a" + std::to_string(k) + " = a" + std::to_string(k - 1) + " + a" +
+            std::to_string(k - 1) + ";";
   text += " o = i; tel";
   Net* n = Main(text);
   Cte* c = Value(n, "a30", {0});
@@ -122,13 +127,16 @@ TEST(Eval, SharedOperandsAreEvaluatedOnce) {
 TEST(EvalDeathTest, ScalarDefinedFromItselfIsADeadlock) {
   Net* n = Main("node main(i: int) returns (o: int); var c: int; let c = c + 1; o = i; tel");
   EXPECT_EXIT(Value(n, "c", {}), testing::ExitedWithCode(1),
-              "KorvalError 739 in Net::GetValue:\n Deadlock found evaluating const expression, equation of c in node main");
+              "KorvalError 739 in Net::GetValue:\n Deadlock found evaluating const expression, "
+              "equation of c in node main");
 }
 
 TEST(EvalDeathTest, ElementDefinedFromItselfIsADeadlock) {
-  Net* n = Main("node main(i: int) returns (o: int); var a: int ^ 2;\n"
-                "let a = [a[1], a[1] + 1]; o = i; tel");
-  EXPECT_EXIT(Value(n, "a", {0}), testing::ExitedWithCode(1), "Deadlock found evaluating const expression");
+  Net* n = Main(
+      "node main(i: int) returns (o: int); var a: int ^ 2;\n"
+      "let a = [a[1], a[1] + 1]; o = i; tel");
+  EXPECT_EXIT(Value(n, "a", {0}), testing::ExitedWithCode(1),
+              "Deadlock found evaluating const expression");
 }
 
 TEST(EvalDeathTest, SegmentWithStepZeroIsRefused) {
@@ -163,9 +171,10 @@ TEST(Eval, WithOptionPBooleanOperatorsWithOneConstantStay) {
 // ---- Types ------------------------------------------------------------------
 
 TEST(CType, StructureLiterals) {
-  Net* n = Main("node main(i, j, k: int; b: bool) returns (o: int);\n"
-                "var same: int ^ 3; mixed: [int, bool]; one: int ^ 1;\n"
-                "let same = [i, j, k]; mixed = [i, b]; one = [i]; o = i; tel");
+  Net* n = Main(
+      "node main(i, j, k: int; b: bool) returns (o: int);\n"
+      "var same: int ^ 3; mixed: [int, bool]; one: int ^ 1;\n"
+      "let same = [i, j, k]; mixed = [i, b]; one = [i]; o = i; tel");
   Type* same = OpType(n, "same");
   ASSERT_EQ(same->ttype, ARRAY);
   EXPECT_EQ(same->subtypes[0]->ttype, INT);
@@ -180,9 +189,10 @@ TEST(CType, StructureLiterals) {
 }
 
 TEST(CType, ConcatenationsAndSelections) {
-  Net* n = Main("node main(a: int ^ 2; b: int ^ 3; c: bool ^ 1; x: int ^ 10) returns (o: int);\n"
-                "var ab: int ^ 5; ac: [int, int, bool]; s: int ^ 2; r: int ^ 4; e: int;\n"
-                "let ab = a | b; ac = a | c; s = x[1 .. 4 step 2]; r = x[4 .. 1]; e = x[9]; o = e; tel");
+  Net* n = Main(
+      "node main(a: int ^ 2; b: int ^ 3; c: bool ^ 1; x: int ^ 10) returns (o: int);\n"
+      "var ab: int ^ 5; ac: [int, int, bool]; s: int ^ 2; r: int ^ 4; e: int;\n"
+      "let ab = a | b; ac = a | c; s = x[1 .. 4 step 2]; r = x[4 .. 1]; e = x[9]; o = e; tel");
   Type* ab = OpType(n, "ab");
   ASSERT_EQ(ab->ttype, ARRAY);
   EXPECT_EQ(Length(ab), 5);
@@ -194,14 +204,16 @@ TEST(CType, ConcatenationsAndSelections) {
   // The selection alone (the bound check refuses a step that does not
   // reach the upper bound).
   Op* s = Driver(W(n, "s"));
-  EXPECT_EQ(Length(n->SelectCType(s->inputs, s->inarity, VarOf(n, "x")->type, 1)), 2);  // |4 - 1| / 2 + 1
+  EXPECT_EQ(Length(n->SelectCType(s->inputs, s->inarity, VarOf(n, "x")->type, 1)),
+            2);  // |4 - 1| / 2 + 1
   EXPECT_EQ(Length(OpType(n, "r")), 4);
   EXPECT_EQ(OpType(n, "e")->ttype, INT);
 }
 
 TEST(CType, ComparisonsAndConversionsKeepTheShape) {
-  Net* n = Main("node main(a, b: real ^ 3; s: [real, real]) returns (o: bool ^ 3; t: [int, int]);\n"
-                "let o = a < b; t = int(s); tel");
+  Net* n = Main(
+      "node main(a, b: real ^ 3; s: [real, real]) returns (o: bool ^ 3; t: [int, int]);\n"
+      "let o = a < b; t = int(s); tel");
   Type* o = OpType(n, "o");
   ASSERT_EQ(o->ttype, ARRAY);
   EXPECT_EQ(o->subtypes[0]->ttype, BOOL);
@@ -222,8 +234,9 @@ TEST(CType, StaticOperandsGiveAStaticResult) {
 }
 
 TEST(CType, ElementWiseCallHasTheShapeOfItsArgument) {
-  Net* n = Main("node N(x: int) returns (y: bool); let y = x > 0; tel\n"
-                "node main(a: int ^ 4) returns (o: bool ^ 4); let o = N(a); tel");
+  Net* n = Main(
+      "node N(x: int) returns (y: bool); let y = x > 0; tel\n"
+      "node main(a: int ^ 4) returns (o: bool ^ 4); let o = N(a); tel");
   Iter ir;
   Call* cl = nullptr;
   Wire* o = W(n, "o");
@@ -247,8 +260,9 @@ TEST(CType, SizesCountScalars) {
 }
 
 TEST(CTypeDeathTest, SizesThatCannotBeAllocated) {
-  Net* n = Main("node main(i: int) returns (o: int); var a: int ^ (-3); b: int ^ 4096 ^ 4097;\n"
-                "c: bool ^ 16777217; let a = i ^ (-3); b = i ^ 4096 ^ 4097; c = true ^ 16777217; o = i; tel");
+  Net* n = Main(
+      "node main(i: int) returns (o: int); var a: int ^ (-3); b: int ^ 4096 ^ 4097;\n"
+      "c: bool ^ 16777217; let a = i ^ (-3); b = i ^ 4096 ^ 4097; c = true ^ 16777217; o = i; tel");
   EXPECT_EXIT(n->CheckedCTypeSize(VarOf(n, "a")->type, W(n, "a"), 0), testing::ExitedWithCode(1),
               "Negative array size : -3, equation of a in node main");
   EXPECT_EXIT(n->CheckedCTypeSize(VarOf(n, "b")->type, W(n, "b"), 0), testing::ExitedWithCode(1),
@@ -258,23 +272,28 @@ TEST(CTypeDeathTest, SizesThatCannotBeAllocated) {
 }
 
 TEST(CTypeDeathTest, SelectionsOutOfBounds) {
-  Net* n = Main("node main(x: int ^ 4) returns (a, b: int; c: int ^ 3);\n"
-                "let a = x[3]; b = x[4]; c = x[0 .. 5 step 2]; tel");
+  Net* n = Main(
+      "node main(x: int ^ 4) returns (a, b: int; c: int ^ 3);\n"
+      "let a = x[3]; b = x[4]; c = x[0 .. 5 step 2]; tel");
   Op* ok = Driver(W(n, "a"));
   n->OutOfBounds(ok->inputs, ok->inarity, VarOf(n, "x")->type, ok->inputs[0], W(n, "a"), 1);
   Op* bad = Driver(W(n, "b"));
-  EXPECT_EXIT(n->OutOfBounds(bad->inputs, bad->inarity, VarOf(n, "x")->type, bad->inputs[0], W(n, "b"), 1),
-              testing::ExitedWithCode(1), "Incorrect bound : 4 \\(4 elements array\\) , equation of b in node main");
+  EXPECT_EXIT(
+      n->OutOfBounds(bad->inputs, bad->inarity, VarOf(n, "x")->type, bad->inputs[0], W(n, "b"), 1),
+      testing::ExitedWithCode(1),
+      "Incorrect bound : 4 \\(4 elements array\\) , equation of b in node main");
   Op* step = Driver(W(n, "c"));
-  EXPECT_EXIT(n->OutOfBounds(step->inputs, step->inarity, VarOf(n, "x")->type, step->inputs[0], W(n, "c"), 1),
+  EXPECT_EXIT(n->OutOfBounds(step->inputs, step->inarity, VarOf(n, "x")->type, step->inputs[0],
+                             W(n, "c"), 1),
               testing::ExitedWithCode(1), "Incorrect interval : 0 .. 5 \\(4 elements array\\)");
 }
 
 // ---- Elements ---------------------------------------------------------------
 
 TEST(Elements, FindElementLooksThroughLiteralsOnly) {
-  Net* n = Main("node main(p, q, r: int; x: int ^ 3) returns (o: int);\n"
-                "let o = [p, q, r][1] + x[0]; tel");
+  Net* n = Main(
+      "node main(p, q, r: int; x: int ^ 3) returns (o: int);\n"
+      "let o = [p, q, r][1] + x[0]; tel");
   Op* sum = Driver(W(n, "o"));
   Op* sel = Driver(sum->inputs[0]);
   ASSERT_NE(sel, nullptr);
@@ -312,8 +331,9 @@ TEST(Elements, EnumerationOfASelectionAndOfAWholeType) {
 }
 
 TEST(Elements, FindElementThroughExtendAndConcatenation) {
-  Net* n = Main("node main(x: int ^ 3; p, q, r, s: int) returns (y, z: int);\n"
-                "let y = (x ^ 4)[1, 2]; z = ([p, q] | [r, s])[3]; tel");
+  Net* n = Main(
+      "node main(x: int ^ 3; p, q, r, s: int) returns (y, z: int);\n"
+      "let y = (x ^ 4)[1, 2]; z = ([p, q] | [r, s])[3]; tel");
   // Element (1, 2) of x ^ 4 is element 2 of x: a new selection x[2].
   Op* sel = Driver(W(n, "y"));
   ASSERT_NE(sel, nullptr);
@@ -337,8 +357,9 @@ TEST(Elements, FindElementThroughExtendAndConcatenation) {
 // takes its shape from its equation. Here the call is cut to one argument
 // and the type of the node's first input is not known yet.
 TEST(StaticInputs, SweepThatDefersEveryCallIsAnError) {
-  Net* n = Main("node f(u, v: int) returns (y: int); let y = u + v; tel\n"
-                "node main(a, b: int) returns (y, z: int); let y = f(a, b); z = f(b, a); tel");
+  Net* n = Main(
+      "node f(u, v: int) returns (y: int); let y = u + v; tel\n"
+      "node main(a, b: int) returns (y, z: int); let y = f(a, b); z = f(b, a); tel");
   for (eList* e = n->calls->first; e; e = e->next) {
     Call* c = static_cast<Call*>(e->pval);
     Wire** one = NewWireArray(1);
@@ -347,7 +368,8 @@ TEST(StaticInputs, SweepThatDefersEveryCallIsAnError) {
     static_cast<Var*>(c->net->inputs->first->pval)->type = UnknownType();
   }
   EXPECT_EXIT(n->EvalStaticInputs(), testing::ExitedWithCode(1),
-              "^\nKorvalError 928 in Net::EvalStaticInputs:\n static values cannot be computed for the calls "
+              "^\nKorvalError 928 in Net::EvalStaticInputs:\n static values cannot be computed for "
+              "the calls "
               "f_C0, f_C1 in node main \n$");
 }
 

@@ -121,7 +121,8 @@ TEST(GraphicReader, TextsFontsLinesAndEscapes) {
   auto s = Read(
       "Begin %I Text\n%I cfg Black\n0 0 0 SetCFg\n/Courier-Bold 12 SetF\n%I t\n"
       "[ 1 0 0 1 43.9 -833.2 ] concat\n%I\n[\n(first \\(line\\))\n(second)\n] Text\nEnd\n"
-      "Begin %I Text\n/Courier 10 SetF\n%I t\n[ 1 0 0 1 1 2 ] concat\n%I\n[\n(one\ntwo)\n] Text\nEnd\n");
+      "Begin %I Text\n/Courier 10 SetF\n%I t\n[ 1 0 0 1 1 2 ] concat\n%I\n[\n(one\ntwo)\n] "
+      "Text\nEnd\n");
   ASSERT_EQ(s.size(), 2u);
   Text* a = static_cast<Text*>(s[0]);
   EXPECT_EQ(a->font, CourierBold12);
@@ -137,8 +138,9 @@ TEST(GraphicReader, NumbersAreKeptWithinTheCoordinateRange) {
   EXPECT_EQ(Transform(-3, 4, 1.0, 0.0, 0.5), -2);
   EXPECT_EQ(Transform(1, 0, 1e300, 0.0, 0.0), kCoordLimit);
   EXPECT_EQ(Transform(1, 0, -1e300, 0.0, 0.0), -kCoordLimit);
-  auto s = Read("Begin %I Line\n%I b 65535\n1 0 0 [] 0 SetB\n%I t u\n%I\n"
-                "99999999999999 -99999999999999 0 0 Line\nEnd\n");
+  auto s = Read(
+      "Begin %I Line\n%I b 65535\n1 0 0 [] 0 SetB\n%I t u\n%I\n"
+      "99999999999999 -99999999999999 0 0 Line\nEnd\n");
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(PointsOf(s[0]), (Pts{{kCoordLimit, -kCoordLimit}, {0, 0}}));
 }

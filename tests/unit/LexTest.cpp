@@ -16,8 +16,8 @@ std::vector<std::string> Tokens(const std::string& text) {
     lexvalue = "";
     int t = LexGet();
     std::string s = std::to_string(t);
-    if (t == LEX_IDENT || t == LEX_INTEGER || t == LEX_REALNUM || t == LEX_PRAGMA || t == LEX_TRUE ||
-        t == LEX_FALSE || t == LEX_INT || t == LEX_BOOL || t == LEX_REAL)
+    if (t == LEX_IDENT || t == LEX_INTEGER || t == LEX_REALNUM || t == LEX_PRAGMA ||
+        t == LEX_TRUE || t == LEX_FALSE || t == LEX_INT || t == LEX_BOOL || t == LEX_REAL)
       s += std::string(":") + lexvalue;
     out.push_back(s);
     if (t == 0) break;
@@ -37,8 +37,10 @@ TEST(Lex, TokensOperatorsAndComments) {
       {"a--b", {"273:a", "0"}},
       {"Node node", {"273:Node", "283", "0"}},
       {"_x include_y", {"273:_x", "273:include_y", "0"}},
-      {">= <= <> ** => .. .% = ( ;", {"271", "277", "281", "288", "304", "299", "307", "61", "40", "59", "0"}},
-      {"true false int bool real", {"298:true", "270:false", "276:int", "263:bool", "292:real", "0"}},
+      {">= <= <> ** => .. .% = ( ;",
+       {"271", "277", "281", "288", "304", "299", "307", "61", "40", "59", "0"}},
+      {"true false int bool real",
+       {"298:true", "270:false", "276:int", "263:bool", "292:real", "0"}},
       {"1..5", {"272:1", "299", "272:5", "0"}},
       {"3.14e-2 7.e 2e 1. 12", {"291:3.14e-2", "291:7.e", "291:2e", "291:1.", "272:12", "0"}},
       {"x.%2", {"273:x", "307", "272:2", "0"}},
@@ -66,7 +68,9 @@ TEST(Lex, TokensOperatorsAndComments) {
 }
 
 TEST(Lex, HighBytesAreSingleCharacterTokens) {
-  EXPECT_EQ(Tokens("a\xe9" "b"), (V{"273:a", "233", "273:b", "0"}));
+  EXPECT_EQ(Tokens("a\xe9"
+                   "b"),
+            (V{"273:a", "233", "273:b", "0"}));
 }
 
 TEST(Lex, LongTextsAreCutSafely) {

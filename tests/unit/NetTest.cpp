@@ -212,7 +212,7 @@ TEST_F(NetFixture, WireTeardownLeavesInputsAndDeletesLocals) {
   aw->Delete();
   EXPECT_TRUE(a->alive);
   EXPECT_EQ(a->generator, nullptr);
-  EXPECT_FALSE(g->alive);  // its only input went
+  EXPECT_FALSE(g->alive);   // its only input went
   EXPECT_FALSE(lw->alive);  // then its only output's wire, named by a local only
   EXPECT_FALSE(l->alive);
   EXPECT_TRUE(n->locals->Empty());
@@ -315,7 +315,8 @@ TEST_F(NetFixture, AbsorbAndDeleteOnWideGates) {
   for (int i = 0; i < kN; i++) ins.push_back(i % 3 == 0 ? u : i % 3 == 1 ? v : new Wire(n));
   Op* wide = Gate(YStruct, ins, {Out("o")->generator});
   Op* small = Gate(YAnd, {v, u}, {new Wire(n)});
-  Op* call = Gate(YLeftList, {v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u}, {new Wire(n)});
+  Op* call =
+      Gate(YLeftList, {v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u, v, u}, {new Wire(n)});
   auto consistent = [](Op* g, Wire* w) {
     int slots = 0;
     for (int k = 0; k < g->inarity; k++) {
@@ -591,14 +592,14 @@ TEST_F(NetFixture, LookUpsFollowListsEditedDirectly) {
   EXPECT_EQ(n->GetItem(Symbol("s")), l2);
   DropEntry(n->locals, l2);  // the cell goes back to the pool...
   Wire* w = new Wire(n);
-  w->idfs->Append(l2);       // ...and may record l2 in another list
+  w->idfs->Append(l2);  // ...and may record l2 in another list
   w->idfs->Append(l1);
   check("cells reused");
   EXPECT_EQ(n->GetItem(Symbol("s")), l3);
 
-  n->locals->Insert(l1);     // put back directly, at the front
+  n->locals->Insert(l1);  // put back directly, at the front
   check("inserted at the front");
-  n->locals->Append(l2);     // and at the end
+  n->locals->Append(l2);  // and at the end
   Var* l4 = n->AddLocal(Symbol("s"), nullptr, 0, b);
   DropEntry(n->locals, l1);
   check("appended at the end");
@@ -606,7 +607,7 @@ TEST_F(NetFixture, LookUpsFollowListsEditedDirectly) {
   DropEntry(n->locals, l3);
   EXPECT_EQ(n->GetItem(Symbol("s")), l2);
   l2->inlist = 1;
-  l2->Delete();              // the teardown finds its entry
+  l2->Delete();  // the teardown finds its entry
   EXPECT_EQ(Items(n->locals), std::vector<Item*>{l4});
   check("deleted");
 
@@ -641,7 +642,8 @@ TEST_F(NetFixture, LongListsWithRepeatedNames) {
     for (const char* nm : names) vars.push_back(n->AddLocal(Symbol(nm), nullptr, 0, b));
   auto check = [&](const char* step) {
     SCOPED_TRACE(step);
-    for (const char* nm : names) EXPECT_EQ(n->GetItem(Symbol(nm)), LinearGetItem(n, Symbol(nm))) << nm;
+    for (const char* nm : names)
+      EXPECT_EQ(n->GetItem(Symbol(nm)), LinearGetItem(n, Symbol(nm))) << nm;
   };
   EXPECT_EQ(n->GetItem(Symbol("zz")), nullptr);  // a search past the start builds the index
   check("declared");
@@ -663,7 +665,8 @@ TEST_F(NetFixture, LongListsWithRepeatedNames) {
   check("put back");
   EXPECT_EQ(n->GetItem(Symbol("a")), vars[10]);
   Var* late = n->AddLocal(Symbol("e"), nullptr, 0, b);
-  for (int round = 0; round < 8; round++) DropEntry(n->locals, vars[round * 5 + 4]);  // every other e
+  for (int round = 0; round < 8; round++)
+    DropEntry(n->locals, vars[round * 5 + 4]);  // every other e
   check("all but the last e removed");
   EXPECT_EQ(n->GetItem(Symbol("e")), late);
 

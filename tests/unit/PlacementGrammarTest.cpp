@@ -158,7 +158,8 @@ TEST(PlacementGrammar, FileNumber) {
   zzparse();
   std::string err = testing::internal::GetCapturedStderr();
   CloseText();
-  EXPECT_EQ(err, " syntax error detected while reading `y` (token 32) line 1 in main file places.plc\n");
+  EXPECT_EQ(err,
+            " syntax error detected while reading `y` (token 32) line 1 in main file places.plc\n");
   ASSERT_NE(zaccroot, nullptr);
   EXPECT_EQ(zaccroot->file, plc);
   EXPECT_EQ(zaccroot->sons[0]->sons[0]->sons[0]->file, plc);

@@ -132,20 +132,24 @@ TEST_F(PrintNet, ExpandedNetsNameTheirClocksAndInstances) {
             "  (V5_z: int) when V4_c;\n"
             "\n"
             "let\n"
-            "  y = N" + tag + "_g ((pre (x when V4_c)));\n"
-            "  V4_c = (not V4_c);\n"
-            "  V5_z = ((x) when V4_c);\n"
-            "tel\n"
-            "\n"
-            "node N" + tag + "_g\n"
-            "  (x: int)\n"
-            "returns\n"
-            "  (y: int);\n"
-            "\n"
-            "let\n"
-            "  y = (pre x);\n"
-            "tel\n"
-            "\n");
+            "  y = N" +
+                tag +
+                "_g ((pre (x when V4_c)));\n"
+                "  V4_c = (not V4_c);\n"
+                "  V5_z = ((x) when V4_c);\n"
+                "tel\n"
+                "\n"
+                "node N" +
+                tag +
+                "_g\n"
+                "  (x: int)\n"
+                "returns\n"
+                "  (y: int);\n"
+                "\n"
+                "let\n"
+                "  y = (pre x);\n"
+                "tel\n"
+                "\n");
 
   // Without full names the instance keeps its own name.
   fullname = 0;
@@ -210,8 +214,8 @@ TEST_F(PrintNet, DumpWalksFromNamesAndStopsAtConstants) {
   EXPECT_EQ(Count(first, " Op YUMinus "), 0) << first;
   EXPECT_NE(first.find(" Cte  1 T="), std::string::npos) << first;
   EXPECT_NE(first.find("Net f Node\n"), std::string::npos) << first;
-  for (const char* none : {"      no Param\n", "      no Assert\n", "      no Call\n",
-                           "      no Net\n"})
+  for (const char* none :
+       {"      no Param\n", "      no Assert\n", "      no Call\n", "      no Net\n"})
     EXPECT_EQ(Count(first, none), 1) << none << first;
   EXPECT_EQ(Count(first, "      no Const\n"), 0) << first;
   EXPECT_EQ(Count(first, "      no Type\n"), 0) << first;  // every net has its BOOL type

@@ -159,8 +159,7 @@ TEST_F(Simul, ClockOutputOfAFunctionThroughItsPointer) {
   arrow->clock = c;
   std::string t = CText();
   EXPECT_NE(t.find("static bool c_init = true;"), std::string::npos) << t;
-  EXPECT_NE(t.find("if ((*c) == true) then\n     (*y) = Tst(c_init, x, V"), std::string::npos)
-      << t;
+  EXPECT_NE(t.find("if ((*c) == true) then\n     (*y) = Tst(c_init, x, V"), std::string::npos) << t;
   EXPECT_NE(t.find("if ((*c) == true) then\n     c_init = false;"), std::string::npos) << t;
   EXPECT_EQ(t.find("*c_init"), std::string::npos) << t;
 }

@@ -77,11 +77,13 @@ TEST_F(Sort, WiresSortTheSameWay) {
   Wire* e = nullptr;
   while (s.GetElem(e)) out.push_back(e);
   EXPECT_EQ(out, (std::vector<Wire*>{w[2], w[1], w[0]}));
-  EXPECT_EXIT({
-    WTSort t(net);
-    t.AddElem(w[0]);
-    t.AddElem(w[0]);
-  }, ::testing::ExitedWithCode(1), "KorvalError 729 in WTSort::AddElem");
+  EXPECT_EXIT(
+      {
+        WTSort t(net);
+        t.AddElem(w[0]);
+        t.AddElem(w[0]);
+      },
+      ::testing::ExitedWithCode(1), "KorvalError 729 in WTSort::AddElem");
 }
 
 }  // namespace

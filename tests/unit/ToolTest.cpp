@@ -42,14 +42,23 @@ TEST_F(Writer, BreaksOnlyInFrontOfWords) {
       // The break test counts the space after the word, also at the end of a call.
       {"a word ending on the last column moves too", 80, "\n", {"a b ", w76}, "a b \n" + w76},
       {"a word that fits stays", 80, "\n", {"a b", std::string(76, 'w')}, "a b" + w76},
-      {"a word longer than the line comes in pieces without a break", 10, "\n", {"ab ", w100},
+      {"a word longer than the line comes in pieces without a break",
+       10,
+       "\n",
+       {"ab ", w100},
        "ab " + w100},
       // The last piece of such a word once ended the word's call with a
       // break test, which cut the word in two tokens.
-      {"a word longer than the line is never cut; the next word moves", 10, "\n",
-       {"ab ", w107, " c"}, "ab " + w107 + "\n c"},
+      {"a word longer than the line is never cut; the next word moves",
+       10,
+       "\n",
+       {"ab ", w107, " c"},
+       "ab " + w107 + "\n c"},
       {"backslash line ends", 10, "\\\n", {"aaaa bbbb cccc"}, "aaaa bbbb \\\ncccc"},
-      {"explicit newlines reset the column", 10, "\n", {"aaaa bbbb\n", "cccc dddd"},
+      {"explicit newlines reset the column",
+       10,
+       "\n",
+       {"aaaa bbbb\n", "cccc dddd"},
        "aaaa bbbb\ncccc dddd"},
   };
   for (const Case& c : cases) {

@@ -49,7 +49,8 @@ TEST(Tree, KindNames) {
 TEST(Tree, GrammarExamples) {
   yaccnode* root = ParseText("node f(x: int) returns (y: int); let y = x; tel");
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(S(root), "LusFile(NodeDecl(Header(f VarDef(x int) VarDef(y int)) _ Equation(LeftList(y) x)))");
+  EXPECT_EQ(S(root),
+            "LusFile(NodeDecl(Header(f VarDef(x int) VarDef(y int)) _ Equation(LeftList(y) x)))");
   EXPECT_EQ(root, yaccroot);
 
   root = ParseText("");
@@ -118,17 +119,20 @@ TEST(Tree, Declarations) {
   yaccnode* d = root->sons[0];
   EXPECT_EQ(One(d), "CteDecl({CteExt({a b} int) CteExt(c t) CteDef(d 1) CteDef(e Struct({1 2}))})");
   d = d->brother;
-  EXPECT_EQ(One(d), "TypeDecl({TypeExt(t) TypeExt({u v}) TypeDef(w Extend(Extend(bool 3) 2)) "
-                    "TypeDef(s Struct({int Struct({real t})}))})");
+  EXPECT_EQ(One(d),
+            "TypeDecl({TypeExt(t) TypeExt({u v}) TypeDef(w Extend(Extend(bool 3) 2)) "
+            "TypeDef(s Struct({int Struct({real t})}))})");
   d = d->brother;
-  EXPECT_EQ(One(d), "FuncDecl(Prop(h ec:Unsafe) ConstVarDef(VarDef(a int)) "
-                    "{ConstVarDef(VarDef(y int)) VarDef(z bool)} Coord(1 2))");
+  EXPECT_EQ(One(d),
+            "FuncDecl(Prop(h ec:Unsafe) ConstVarDef(VarDef(a int)) "
+            "{ConstVarDef(VarDef(y int)) VarDef(z bool)} Coord(1 2))");
   d = d->brother;
   EXPECT_EQ(One(d), "FuncDecl(Prop(k ec:ExternNode))");
   d = d->brother;
-  EXPECT_EQ(One(d), "BlocDecl(Header(Prop(m  q) {ClockedVar(VarDef(x int) c) "
-                    "ClockedVar({VarDef({y z} bool) VarDef(w t)} true)} VarDef(o int)) "
-                    "VarDecl(VarDef(l int)) Assert(l))");
+  EXPECT_EQ(One(d),
+            "BlocDecl(Header(Prop(m  q) {ClockedVar(VarDef(x int) c) "
+            "ClockedVar({VarDef({y z} bool) VarDef(w t)} true)} VarDef(o int)) "
+            "VarDecl(VarDef(l int)) Assert(l))");
   EXPECT_EQ(d->brother, nullptr);
 }
 
@@ -139,10 +143,11 @@ TEST(Tree, EquationForms) {
       "p at (0, 1) from q; r[i] at with s then (1, 2) else (); t near (); tel");
   ASSERT_NE(root, nullptr);
   ASSERT_EQ(lexerrors, 0);
-  EXPECT_EQ(S(root->sons[0]->sons[2]),
-            "{Equation(_ Call(f)) Equation(LeftList(Struct({a Select(b 1)})) x) "
-            "Equation(LeftList({Select(c 1) d}) y) PlaceEquation(p RelPlace(Coord(0 1) q)) "
-            "PlaceEquation(Select(r i) With(s AbsPlace(Coord(1 2)) AbsPlace())) PrePlaceEquation(t)}");
+  EXPECT_EQ(
+      S(root->sons[0]->sons[2]),
+      "{Equation(_ Call(f)) Equation(LeftList(Struct({a Select(b 1)})) x) "
+      "Equation(LeftList({Select(c 1) d}) y) PlaceEquation(p RelPlace(Coord(0 1) q)) "
+      "PlaceEquation(Select(r i) With(s AbsPlace(Coord(1 2)) AbsPlace())) PrePlaceEquation(t)}");
 }
 
 TEST(Tree, SyntaxErrors) {
@@ -150,7 +155,8 @@ TEST(Tree, SyntaxErrors) {
   yaccnode* root = ParseText("node n() returns (); let a = b c = d; e = f; tel");
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(lexerrors, 1);
-  EXPECT_EQ(err, " syntax error detected while reading `c` (token 32) line 1 in main file test.lus\n");
+  EXPECT_EQ(err,
+            " syntax error detected while reading `c` (token 32) line 1 in main file test.lus\n");
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(S(root->sons[0]->sons[2]), "Equation(LeftList(e) f)");
 
@@ -158,8 +164,10 @@ TEST(Tree, SyntaxErrors) {
   root = ParseText("node n() returns (); let a = fby(b, 5, c); tel");
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(lexerrors, 1);
-  EXPECT_EQ(err, " Scade fby operator is only supported with depth 1 detected while reading `)` (token 59) "
-                 "line 1 in main file test.lus\n");
+  EXPECT_EQ(
+      err,
+      " Scade fby operator is only supported with depth 1 detected while reading `)` (token 59) "
+      "line 1 in main file test.lus\n");
   EXPECT_EQ(S(root->sons[0]->sons[2]), "Equation(LeftList(a))");
 }
 
@@ -197,16 +205,15 @@ TEST(Tree, Dump) {
     return std::string(s);
   };
   std::string dash(78, '-'), dot(78, '.'), eq(78, '=');
-  std::string want = "\n|prof| Number |   Type   |Brother | Value or Sons\n" + eq + "\n" +
-                     "|   0|" + id(8) + "|File      |00000000|" + id(3) + "\n" + dash + "\n" +
-                     "|   1|" + id(3) + "|CteDecl   |" + id(7) + "|" + id(2) + "\n" +
-                     "|   2|" + id(2) + "|CteDef    |00000000|" + id(0) + " " + id(1) + "\n" +
-                     "|   3|" + id(0) + "|Ident     |00000000|c\n" +
-                     "|   3|" + id(1) + "|IConst    |00000000|00000001 \n" + dash + "\n" +
-                     "|   1|" + id(7) + "|CteDecl   |00000000|" + id(6) + "\n" +
-                     "|   2|" + id(6) + "|CteExt   |00000000|" + id(4) + "\n" +
-                     "|   3|" + id(4) + "|Ident     |00000000|d\n" +
-                     "|   3|" + id(5) + "|Ident     |00000000|real\n" + dot + "\n" + eq + "\n";
+  std::string want =
+      "\n|prof| Number |   Type   |Brother | Value or Sons\n" + eq + "\n" + "|   0|" + id(8) +
+      "|File      |00000000|" + id(3) + "\n" + dash + "\n" + "|   1|" + id(3) + "|CteDecl   |" +
+      id(7) + "|" + id(2) + "\n" + "|   2|" + id(2) + "|CteDef    |00000000|" + id(0) + " " +
+      id(1) + "\n" + "|   3|" + id(0) + "|Ident     |00000000|c\n" + "|   3|" + id(1) +
+      "|IConst    |00000000|00000001 \n" + dash + "\n" + "|   1|" + id(7) +
+      "|CteDecl   |00000000|" + id(6) + "\n" + "|   2|" + id(6) + "|CteExt   |00000000|" + id(4) +
+      "\n" + "|   3|" + id(4) + "|Ident     |00000000|d\n" + "|   3|" + id(5) +
+      "|Ident     |00000000|real\n" + dot + "\n" + eq + "\n";
   EXPECT_EQ(out, want);
 }
 
@@ -216,22 +223,24 @@ TEST(Tree, Dump) {
 // drawing labels and the C generator expect, code by code.
 TEST(OperatorTable, Columns) {
   const std::pair<int, const char*> labels[] = {
-      {22, ".."},  {24, "Ass"},    {27, "()"}, {28, "#"},   {29, "[]"},    {30, "{}"},   {31, "pre"},
-      {32, "cur"}, {33, "->"},     {34, "when"}, {35, "if"}, {36, "not"},  {37, "xor"},  {38, "or"},
-      {39, "and"}, {40, "="},      {41, "<>"}, {42, "<"},   {43, "<="},    {44, ">"},    {45, ">="},
-      {46, "-"},   {47, "*"},      {48, "div"}, {49, "mod"}, {50, "+"},    {51, "-"},    {56, ")("},
-      {57, "]["},  {58, "]["},     {62, "int"}, {63, "real"}, {64, "/"},   {65, "with"}, {67, "|"},
-      {68, "**"},  {72, "length"}, {75, "implies"}, {76, "??"}, {77, "&"}, {78, "!!"}};
+      {22, ".."},     {24, "Ass"},     {27, "()"},  {28, "#"},    {29, "[]"}, {30, "{}"},
+      {31, "pre"},    {32, "cur"},     {33, "->"},  {34, "when"}, {35, "if"}, {36, "not"},
+      {37, "xor"},    {38, "or"},      {39, "and"}, {40, "="},    {41, "<>"}, {42, "<"},
+      {43, "<="},     {44, ">"},       {45, ">="},  {46, "-"},    {47, "*"},  {48, "div"},
+      {49, "mod"},    {50, "+"},       {51, "-"},   {56, ")("},   {57, "]["}, {58, "]["},
+      {62, "int"},    {63, "real"},    {64, "/"},   {65, "with"}, {67, "|"},  {68, "**"},
+      {72, "length"}, {75, "implies"}, {76, "??"},  {77, "&"},    {78, "!!"}};
   int labelled = 0;
   for (const auto& [code, text] : labels) EXPECT_STREQ(OPSYMS[code], text) << code;
   for (int k = 0; k < kYaccTypes; k++) labelled += OPSYMS[k][0] != 0;
   EXPECT_EQ(labelled, static_cast<int>(sizeof labels / sizeof labels[0]));
 
   const std::pair<int, const char*> c[] = {
-      {YNot, "!"},   {YXor, "^"},  {YOr, "|"},   {YAnd, "&"},   {YEqual, "=="}, {YNEqual, "!="},
-      {YLT, "<"},    {YLTE, "<="}, {YGT, ">"},   {YGTE, ">="},  {YUMinus, "-"}, {YMinus, "-"},
-      {YMul, "*"},   {YDiv, "/"},  {YMod, "%"},  {YSum, "+"},   {YSlash, "/"},  {YOnlyOne, "#"},
-      {YCond, "if"}, {YWith, "with"}, {YPipe, "|"}, {YPower, "**"}, {YLength, "length"}};
+      {YNot, "!"},     {YXor, "^"},    {YOr, "|"},         {YAnd, "&"},   {YEqual, "=="},
+      {YNEqual, "!="}, {YLT, "<"},     {YLTE, "<="},       {YGT, ">"},    {YGTE, ">="},
+      {YUMinus, "-"},  {YMinus, "-"},  {YMul, "*"},        {YDiv, "/"},   {YMod, "%"},
+      {YSum, "+"},     {YSlash, "/"},  {YOnlyOne, "#"},    {YCond, "if"}, {YWith, "with"},
+      {YPipe, "|"},    {YPower, "**"}, {YLength, "length"}};
   for (const auto& [code, text] : c) EXPECT_STREQ(COPS[code], text) << code;
   EXPECT_STREQ(COPS[YPre], "");
 

@@ -41,23 +41,26 @@ std::string LoopReport(const std::string& chain) {
 }
 
 TEST(Deadlock, LoopThroughTwoVariablesPrintsTheChain) {
-  Net* n = Main("node main(a: int) returns (x: int); var y: int;\n"
-                "let x = y + a; y = x * 2; tel");
+  Net* n = Main(
+      "node main(a: int) returns (x: int); var y: int;\n"
+      "let x = y + a; y = x * 2; tel");
   EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "x") + " --> " + V(n, "y") + " --> " + V(n, "x")));
 }
 
 TEST(Deadlock, OnlyTheLoopIsPrinted) {
   // o reads the loop of y and z and b feeds it; neither is on it.
-  Net* n = Main("node main(a: int) returns (o: int); var y, z, b: int;\n"
-                "let o = y * 2; y = z + b; z = if a > 0 then y else 0; b = a + 1; tel");
+  Net* n = Main(
+      "node main(a: int) returns (o: int); var y, z, b: int;\n"
+      "let o = y * 2; y = z + b; z = if a > 0 then y else 0; b = a + 1; tel");
   EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "y") + " --> " + V(n, "z") + " --> " + V(n, "y")));
 }
 
 TEST(Deadlock, PreAndArrowBreakNothingButPre) {
-  Net* n = Main("node main(a: int) returns (x, y: int);\n"
-                "let x = 0 -> pre x + a; y = a -> pre (y + x); tel");
+  Net* n = Main(
+      "node main(a: int) returns (x, y: int);\n"
+      "let x = 0 -> pre x + a; y = a -> pre (y + x); tel");
   n->Deadlock();
   n->PlaceDeadlock();
   // The sort left nothing behind.
@@ -65,17 +68,20 @@ TEST(Deadlock, PreAndArrowBreakNothingButPre) {
 }
 
 TEST(Deadlock, LoopThroughAnExternalNode) {
-  Net* n = Main("extern node f(a: int) returns (b: int);\n"
-                "node main(a: int) returns (x: int); let x = f(x); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport(V(n, "x") + " -->  ...  --> " + V(n, "x")));
+  Net* n = Main(
+      "extern node f(a: int) returns (b: int);\n"
+      "node main(a: int) returns (x: int); let x = f(x); tel");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+              LoopReport(V(n, "x") + " -->  ...  --> " + V(n, "x")));
 }
 
 TEST(Deadlock, CallOfANodeIsOneElementWhateverItsBody) {
   // g does not use b instantaneously, but the call is one element: a loop.
-  Net* n = Main("node g(a, b: int) returns (c: int); let c = a + pre b; tel\n"
-                "node main(a: int) returns (x: int); let x = g(a, x); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), "Combinatorial loop :\n" +
-                                                               V(n, "x") + " -->  ...  --> ");
+  Net* n = Main(
+      "node g(a, b: int) returns (c: int); let c = a + pre b; tel\n"
+      "node main(a: int) returns (x: int); let x = g(a, x); tel");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+              "Combinatorial loop :\n" + V(n, "x") + " -->  ...  --> ");
 }
 
 // Equations x0 = a, x1 = x0 + 1, ..., in a net of n + 1 variables;
@@ -85,7 +91,8 @@ std::string Chain(int n, bool loop) {
   for (int i = 0; i < n; i++) t += (i ? ", x" : " x") + std::to_string(i);
   t += ": int;\nlet\n";
   t += loop ? "x0 = x" + std::to_string(n - 1) + " + a;\n" : "x0 = a;\n";
-  for (int i = 1; i < n; i++) t += "x" + std::to_string(i) + " = x" + std::to_string(i - 1) + " + 1;\n";
+  for (int i = 1; i < n; i++)
+    t += "x" + std::to_string(i) + " = x" + std::to_string(i - 1) + " + 1;\n";
   t += "o = x" + std::to_string(n - 1) + ";\ntel\n";  // o names the wire of the last one
   return t;
 }
@@ -124,23 +131,28 @@ TEST(Deadlock, LongChainAndLongLoopNeedNoDeepStack) {
 TEST(Deadlock, LoopThroughAnUnnamedValueReadTwice) {
   // The result of g2 is read by the pattern for a and for q: the loop
   // through q must be seen although a met the value first.
-  Net* n = Main("extern node g2(a: int^2) returns (b: int^2);\n"
-                "node main(u: int) returns (a, q: int); let [a, q] = g2([u, q]); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport(V(n, "q") + " -->  ...  --> " + V(n, "q")));
+  Net* n = Main(
+      "extern node g2(a: int^2) returns (b: int^2);\n"
+      "node main(u: int) returns (a, q: int); let [a, q] = g2([u, q]); tel");
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+              LoopReport(V(n, "q") + " -->  ...  --> " + V(n, "q")));
   // The same through an operator (its result is the unnamed value).
   n = Main("node main(u: int) returns (a, q: int); let [a, q] = [u, q] + [1, 1]; tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport(V(n, "q") + " --> " + V(n, "q")));
+  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+              LoopReport(V(n, "q") + " --> " + V(n, "q")));
   // Without the loop: the check passes and leaves no sort node behind.
-  n = Main("extern node g2(a: int^2) returns (b: int^2);\n"
-           "node main(u: int) returns (a, q: int); let [a, q] = g2([u, 0 -> pre q]); tel");
+  n = Main(
+      "extern node g2(a: int^2) returns (b: int^2);\n"
+      "node main(u: int) returns (a, q: int); let [a, q] = g2([u, 0 -> pre q]); tel");
   n->Deadlock();
   EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("q")))->aux->sorel, nullptr);
 }
 
 TEST(Deadlock, LoopThroughTheClockOfACallWithoutArguments) {
-  Net* n = Main("extern node tick() returns (t: bool);\n"
-                "node main(u: bool) returns (c: bool; k: bool when c);\n"
-                "let k = tick(() when c); c = u and current(k); tel");
+  Net* n = Main(
+      "extern node tick() returns (t: bool);\n"
+      "node main(u: bool) returns (c: bool; k: bool when c);\n"
+      "let k = tick(() when c); c = u and current(k); tel");
   EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "c") + " --> " + V(n, "k") + " -->  ...  --> " + V(n, "k")));
 }
@@ -148,19 +160,21 @@ TEST(Deadlock, LoopThroughTheClockOfACallWithoutArguments) {
 TEST(Deadlock, LoopThroughCallsOnlyWithNoNamedWire) {
   // x = f(g(x)), then x's name is taken off its wire: the loop is f and g
   // alone, entered from y = h(...) which reads the same unnamed wire.
-  Net* n = Main("extern node f(a: int) returns (b: int);\n"
-                "extern node g(a: int) returns (b: int);\n"
-                "extern node h(a: int) returns (b: int);\n"
-                "node main(u: int) returns (y: int); var x: int;\n"
-                "let y = h(x); x = f(g(x)); tel");
+  Net* n = Main(
+      "extern node f(a: int) returns (b: int);\n"
+      "extern node g(a: int) returns (b: int);\n"
+      "extern node h(a: int) returns (b: int);\n"
+      "node main(u: int) returns (y: int); var x: int;\n"
+      "let y = h(x); x = f(g(x)); tel");
   Var* x = static_cast<Var*>(n->GetItem(Symbol("x")));
   x->generator->RemoveIdf(x);
   EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport("g_C0 --> f_C0 --> g_C0"));
 }
 
 TEST(Deadlock, PositionDefinedFromItself) {
-  Net* n = Main("node main(a: int) returns (x: int); var y: int;\n"
-                "let x = a; y = a; x at (0, 1) from y; y at (1, 0) from x; tel");
+  Net* n = Main(
+      "node main(a: int) returns (x: int); var y: int;\n"
+      "let x = a; y = a; x at (0, 1) from y; y at (1, 0) from x; tel");
   EXPECT_EXIT(n->PlaceDeadlock(), ::testing::ExitedWithCode(1), "Combinatorial loop :\n");
 }
 
@@ -178,18 +192,25 @@ struct DefCase {
 };
 
 const DefCase kDefCases[] = {
-    {"(o: int); var l: int;", "o = a;", "Warning 875 in Var::DefinedOnce : No definition for l in node main", -1},
-    {"(o: int); var l: int;", "o = l + 1;", "KorvalError 875 in Var::DefinedOnce:\n No definition for l in node main", 1},
-    {"(o: int);", "o = a + 1; o = a;", "KorvalError 875 in Var::DefinedOnce:\n Two definitions for o in node main", 1},
+    {"(o: int); var l: int;", "o = a;",
+     "Warning 875 in Var::DefinedOnce : No definition for l in node main", -1},
+    {"(o: int); var l: int;", "o = l + 1;",
+     "KorvalError 875 in Var::DefinedOnce:\n No definition for l in node main", 1},
+    {"(o: int);", "o = a + 1; o = a;",
+     "KorvalError 875 in Var::DefinedOnce:\n Two definitions for o in node main", 1},
     {"(o: int^2);", "o[0] = a; o[1] = a + 1;", "", -1},
     {"(o: int^2);", "o[0] = a;", "No definitions for o_1 in node main", 1},
     {"(o: int^2);", "o[0] = a; o[1] = a; o[0] = a + 1;", "Two definitions for o_0 in node main", 1},
     {"(o: int^2);", "o = [a, a]; o[1] = a;", "Two definitions for o in node main", 1},
-    {"(o: int^2^3);", "o[0 .. 2 step 2] = [[a, a], [a, a]];", "No definitions for o_1_0 in node main", 1},
+    {"(o: int^2^3);", "o[0 .. 2 step 2] = [[a, a], [a, a]];",
+     "No definitions for o_1_0 in node main", 1},
     {"(o: int^2^3);", "o[2 .. 0 step 2] = [[a, a], [a, a]]; o[1] = [a, a];", "", -1},
-    {"(o: int);", "o = a + 1; o at (0, 0); o at (1, 1);", "Warning 875 in Var::PlaceDefinedOnce : Placement : two definitions for o in node main", -1},
-    {"(o: int^2);", "o = [a, a]; o[0] at (0, 0); o[0 .. 1] at (1, 1);", "Warning 875 in Var::PlaceDefinedOnce : Floorplan: Two definitions for o_0 in node main", -1},
-    {"(o: int);", "o = a + 1; a = 1;", "KorvalError 875 in Var::NotDefined:\n one definition for a in node main", 1},
+    {"(o: int);", "o = a + 1; o at (0, 0); o at (1, 1);",
+     "Warning 875 in Var::PlaceDefinedOnce : Placement : two definitions for o in node main", -1},
+    {"(o: int^2);", "o = [a, a]; o[0] at (0, 0); o[0 .. 1] at (1, 1);",
+     "Warning 875 in Var::PlaceDefinedOnce : Floorplan: Two definitions for o_0 in node main", -1},
+    {"(o: int);", "o = a + 1; a = 1;",
+     "KorvalError 875 in Var::NotDefined:\n one definition for a in node main", 1},
 };
 
 TEST(DefinedOnce, TableOfCases) {
@@ -222,32 +243,43 @@ struct TypeCase {
 const TypeCase kTypeCases[] = {
     // The operator is checked before the names of its output wire.
     {"node main(a: int) returns (x: real); let x = a + 1; tel",
-     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of x in node main \n"},
+     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of x in node main "
+     "\n"},
     {"node main(a: int) returns (x: int); let x = 1.5; tel",
-     "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of x in node main \n"},
+     "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of x in node "
+     "main \n"},
     {"node main(a: int^4) returns (x: int); let x = a[3]; tel", nullptr},
     {"node main(a: int^4) returns (x: int); let x = a[4]; tel",
-     "KorvalError 897 in Net::OutOfBounds:\n Incorrect bound : 4 \\(4 elements array\\) , equation of x in node main \n"},
+     "KorvalError 897 in Net::OutOfBounds:\n Incorrect bound : 4 \\(4 elements array\\) , equation "
+     "of x in node main \n"},
     {"node main(a: int^6) returns (x: int^3); let x = a[0 .. 5 step 2]; tel",
-     "KorvalError 897 in Net::OutOfBounds:\n incorrect step for interval 0 .. 5 step 2, equation of x in node main \n"},
+     "KorvalError 897 in Net::OutOfBounds:\n incorrect step for interval 0 .. 5 step 2, equation "
+     "of x in node main \n"},
     {"node main(a: int^6) returns (x: int^3); let x = a[4 .. 0 step 2]; tel", nullptr},
     {"node f(const n: int; x: int) returns (y: int); let y = x + n; tel\n"
      "node main(a: int) returns (y: int); let y = f(a, a); tel",
-     "KorvalError 795 in Call::TypeChecking:\n Incorrect const parameter, 0th input of call f_C0 in node main \n"},
+     "KorvalError 795 in Call::TypeChecking:\n Incorrect const parameter, 0th input of call f_C0 "
+     "in node main \n"},
     {"node f(x: bool) returns (y: bool); let y = not x; tel\n"
      "node main(a: int) returns (y: bool); let y = f(a); tel",
-     "KorvalError 796 in Call::TypeChecking:\n Incorrect Input Type, 0th input of call f _C0 in node main \n"},
+     "KorvalError 796 in Call::TypeChecking:\n Incorrect Input Type, 0th input of call f _C0 in "
+     "node main \n"},
     {"node main(a: int; b: bool) returns (x: int); let x = if a then a else a; tel",
-     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of x in node main \n"},
-    {"node main(c: bool; p, q: [int, int]) returns (r: [int, int]); let r = if c then p else q; tel",
+     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of x in node main "
+     "\n"},
+    {"node main(c: bool; p, q: [int, int]) returns (r: [int, int]); let r = if c then p else q; "
+     "tel",
      nullptr},
     {"node main(c: [bool, bool]; p, q: [int, int]) returns (r: [int, int]);\n"
-     "let r = if c then p else q; tel", nullptr},
+     "let r = if c then p else q; tel",
+     nullptr},
     {"node main(c: [bool, bool]; p, q: int) returns (r: int); let r = if c then p else q; tel",
-     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of r in node main \n"},
+     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of r in node main "
+     "\n"},
     // The literal 1 stands for true where a boolean is needed.
     {"node main(a: int; b: bool) returns (x: int; y: bool);\n"
-     "let x = if 1 then a + 1 else a; y = (b = 1) and 0; tel", nullptr},
+     "let x = if 1 then a + 1 else a; y = (b = 1) and 0; tel",
+     nullptr},
     {"node main(a: bool) returns (o: bool); let o = 1; o = a and a; tel",
      "KorvalError 875 in Net::IntToBool:\n Two definitions for o in node main \n"},
 };
@@ -259,7 +291,8 @@ TEST(TypeChecking, TableOfCases) {
       n->TypeCheckingInit();
       n->DefinedOnce();
     } else {
-      EXPECT_EXIT(n->TypeCheckingInit(), ::testing::ExitedWithCode(1), std::string("^\n") + c.message + "$")
+      EXPECT_EXIT(n->TypeCheckingInit(), ::testing::ExitedWithCode(1),
+                  std::string("^\n") + c.message + "$")
           << c.program;
     }
   }
@@ -302,7 +335,8 @@ TEST(IntToBool, LiteralsReadAsBooleansOnlyWhereABooleanIsNeeded) {
   n = Main(program);
   onetrue = 1;
   EXPECT_EXIT(n->TypeCheckingInit(), ::testing::ExitedWithCode(1),
-              "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of z in node main");
+              "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of z "
+              "in node main");
   onetrue = 0;
 }
 

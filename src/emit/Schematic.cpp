@@ -26,7 +26,9 @@ void Path::Remove() {
   nbpoints = 0;
 }
 
-Point* Path::First() const { return points.first ? static_cast<Point*>(points.first->pval) : nullptr; }
+Point* Path::First() const {
+  return points.first ? static_cast<Point*>(points.first->pval) : nullptr;
+}
 
 Point* Path::Last() const { return points.last ? static_cast<Point*>(points.last->pval) : nullptr; }
 

@@ -35,12 +35,46 @@ void OpModelPrint(Op* op) {
   Wire** in = op->inputs;
   auto arg = [&](int i) { WireModelPrint(op->inarity > i ? in[i] : nullptr); };
   switch (op->ytype) {
-    case YPre: Aff("__reg [__clock, "); arg(0); Aff("]"); return;
-    case YCond: Aff("__mux ["); arg(0); Aff(", "); arg(1); Aff(", "); arg(2); Aff("]"); return;
-    case YNot: Aff("not ["); arg(0); Aff("]"); return;
-    case YXor: Aff("xor ["); arg(0); Aff(", "); arg(1); Aff("]"); return;
-    case YOr: Aff("or ["); arg(0); Aff(", "); arg(1); Aff("]"); return;
-    case YAnd: Aff("and ["); arg(0); Aff(", "); arg(1); Aff("]"); return;
+    case YPre:
+      Aff("__reg [__clock, ");
+      arg(0);
+      Aff("]");
+      return;
+    case YCond:
+      Aff("__mux [");
+      arg(0);
+      Aff(", ");
+      arg(1);
+      Aff(", ");
+      arg(2);
+      Aff("]");
+      return;
+    case YNot:
+      Aff("not [");
+      arg(0);
+      Aff("]");
+      return;
+    case YXor:
+      Aff("xor [");
+      arg(0);
+      Aff(", ");
+      arg(1);
+      Aff("]");
+      return;
+    case YOr:
+      Aff("or [");
+      arg(0);
+      Aff(", ");
+      arg(1);
+      Aff("]");
+      return;
+    case YAnd:
+      Aff("and [");
+      arg(0);
+      Aff(", ");
+      arg(1);
+      Aff("]");
+      return;
   }
   KorvalError(16, "OP::ModelPrint", "Unknown Operator");
 }

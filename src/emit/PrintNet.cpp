@@ -322,7 +322,8 @@ static void CallParts(Call* c) {
   Wire** inputs = c->inputs;
   Net* fnet = c->fnet;
   if (c->inarity == 0) {
-    if (inputs[0] && !(fnet->pseudoin && inputs[0] == fnet->pseudoin->generator)) ClockOnlyParts(inputs[0]);
+    if (inputs[0] && !(fnet->pseudoin && inputs[0] == fnet->pseudoin->generator))
+      ClockOnlyParts(inputs[0]);
   } else {
     WirePart(inputs[0]);
     for (int i = 1; i < c->inarity; i++) {
@@ -343,7 +344,9 @@ static void CallParts(Call* c) {
 
 void Call::LuxPrint() { AffGate(this); }
 
-void Op::LuxPrintSelect(Wire** in, int first, int count) { AffWires(in, first, count, "[", ",", "]"); }
+void Op::LuxPrintSelect(Wire** in, int first, int count) {
+  AffWires(in, first, count, "[", ",", "]");
+}
 
 void Op::LuxPrintPermut(Wire** in, int count) { AffWires(in, 0, count, "{", ",", "}"); }
 
@@ -895,9 +898,8 @@ void Net::LuxPrintNameCalls() {
       Var* callee = Next(c->net->outputs, jr, cv) ? cv : nullptr;
       Wire* w = c->outputs[i];
       if (!w || !w->idfs->Empty()) continue;
-      Type* t = callee && callee->type && !IsUndetermined(callee->type)
-                    ? GetLocalType(callee->type)
-                    : nullptr;
+      Type* t = callee && callee->type && !IsUndetermined(callee->type) ? GetLocalType(callee->type)
+                                                                        : nullptr;
       Var* v = AddLocal(out, c->clock, 0, t);
       w->Absorb(v->generator);
     }
@@ -1107,8 +1109,8 @@ static void PushGateWires(std::vector<DumpItem>& todo, Gate* g) {
 // Prints one wire's line; pushes the gates reached from it.
 static void WireDumpLine(Wire* w, Net* n, std::vector<DumpItem>& todo) {
   w->SetAffMark(n);
-  AffPrintf("%lx Wire %lx T=%lx %d B=%lx ", DumpId(w), DumpId(w->clock), DumpId(w->type), w->ctypesize,
-            DumpId(w->aux->brother));
+  AffPrintf("%lx Wire %lx T=%lx %d B=%lx ", DumpId(w), DumpId(w->clock), DumpId(w->type),
+            w->ctypesize, DumpId(w->aux->brother));
   Aff("dsts: ");
   DataPrintItems(w->dsts);
   Aff("idfs: ");
@@ -1150,8 +1152,8 @@ static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
     AffPrintf("%lx ", DumpId(c->net));
   }
   Aff(")");
-  AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(c->clock), DumpId(c->polym), c->aux->xloc, c->aux->yloc, c->aux->yinf,
-            c->aux->ysup, c->aux->times);
+  AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(c->clock), DumpId(c->polym), c->aux->xloc,
+            c->aux->yloc, c->aux->yinf, c->aux->ysup, c->aux->times);
   int nout = c->outarity > 0 ? c->outarity : 1;
   AffPrintf("%d outputs: ", c->outarity);
   DataPrintWires(c->outputs, nout);
@@ -1167,8 +1169,9 @@ static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
 }
 
 static void OpDumpLine(Op* o, Net* n, std::vector<DumpItem>& todo) {
-  AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(o), KindName(o->ytype), DumpId(o->clock),
-            DumpId(static_cast<Net*>(o->fnet)), o->aux->xloc, o->aux->yloc, o->aux->yinf, o->aux->ysup, o->aux->times);
+  AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(o), KindName(o->ytype),
+            DumpId(o->clock), DumpId(static_cast<Net*>(o->fnet)), o->aux->xloc, o->aux->yloc,
+            o->aux->yinf, o->aux->ysup, o->aux->times);
   int nout = o->outarity > 0 ? o->outarity : 1;
   int nin = o->inarity > 0 ? o->inarity : 1;
   AffPrintf("%d outputs: ", o->outarity);

@@ -54,11 +54,18 @@ bool KnownNonBool(Wire* w) {
   Op* op = FirstOpSrc(w);
   if (!op) return false;
   switch (op->ytype) {
-    case YUMinus: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YInt: case YReel:
-    case YSlash: case YPower: case YLength:
-      return true;
-    default:
-      return false;
+    case YUMinus:
+    case YMul:
+    case YDiv:
+    case YMod:
+    case YSum:
+    case YMinus:
+    case YInt:
+    case YReel:
+    case YSlash:
+    case YPower:
+    case YLength: return true;
+    default: return false;
   }
 }
 
@@ -235,7 +242,8 @@ static void RewritePreCurrent(Net* n, Op* op, Op* cur, Wire* w, Var* c) {
 static Wire* FirstInstant(Net* n, Var* c) {
   Wire* r = globalreset->generator;
   if (!IsClockVar(c)) return r;
-  if (c->vaux->reset && c->vaux->reset->alive && c->vaux->reset->generator) return c->vaux->reset->generator;
+  if (c->vaux->reset && c->vaux->reset->alive && c->vaux->reset->generator)
+    return c->vaux->reset->generator;
   std::snprintf(printbuf, sizeof printbuf, "init_on_%s", GetString(c->symbol));
   Var* l = n->AddLocal(Symbol(printbuf), nullptr, 0, BoolType(n));
   c->VAux()->reset = l;
@@ -313,7 +321,9 @@ static int ArrowOfPre(Op* op) {
 // The clock of the operand of a current operator (null: none known).
 static Var* OperandClock(Op* cur) {
   auto it = currentclocks.find(cur);
-  Var* c = it != currentclocks.end() ? it->second : cur->inputs[0] ? cur->inputs[0]->clock : nullptr;
+  Var* c = it != currentclocks.end() ? it->second
+           : cur->inputs[0]          ? cur->inputs[0]->clock
+                                     : nullptr;
   return IsClockVar(c) ? c : nullptr;
 }
 
@@ -353,10 +363,20 @@ void Net::HardNet(Wire* root, int xilinx) {
       Op* op = FirstOpSrc(w);
       if (op) {
         switch (op->ytype) {
-          case YCond: case YNot: case YXor: case YOr: case YAnd: case YOnlyOne: case YWhen:
-            f.op = f.walked = op;
-            break;
-          case YEqual: case YNEqual: case YLT: case YLTE: case YGT: case YGTE: case YImp:
+          case YCond:
+          case YNot:
+          case YXor:
+          case YOr:
+          case YAnd:
+          case YOnlyOne:
+          case YWhen: f.op = f.walked = op; break;
+          case YEqual:
+          case YNEqual:
+          case YLT:
+          case YLTE:
+          case YGT:
+          case YGTE:
+          case YImp:
             if (BooleanOperands(op)) f.op = f.walked = op;
             break;
           case YCurrent:
@@ -403,8 +423,7 @@ void Net::HardNet(Wire* root, int xilinx) {
             }
             break;
           }
-          default:
-            break;
+          default: break;
         }
       }
     }
@@ -423,9 +442,13 @@ void Net::HardNet(Wire* root, int xilinx) {
     if (op && op->alive) {
       switch (op->ytype) {
         case YWhen: w = RewriteWhen(op, w); break;
-        case YEqual: case YNEqual: case YLT: case YLTE: case YGT: case YGTE: case YImp:
-          RewriteCompare(this, op, w);
-          break;
+        case YEqual:
+        case YNEqual:
+        case YLT:
+        case YLTE:
+        case YGT:
+        case YGTE:
+        case YImp: RewriteCompare(this, op, w); break;
         case YCurrent: RewriteCurrent(this, op, w, clock); break;
         case YPre:
           if (walked != op)
@@ -452,7 +475,8 @@ void Net::HardNet(Wire* root, int xilinx) {
       w->SrcBegin(ir);
       while (w->CallSrc(ir, cl))
         for (int i = 0; i < cl->inarity; i++) ins.push_back(cl->inputs[i]);
-      for (size_t i = ins.size(); i-- > 0;) st.push_back(Frame{ins[i], nullptr, nullptr, 0, 0, nullptr});
+      for (size_t i = ins.size(); i-- > 0;)
+        st.push_back(Frame{ins[i], nullptr, nullptr, 0, 0, nullptr});
     }
   }
 }
@@ -798,14 +822,14 @@ void Prl0FullPlace(Net* n) {
     place = 0;
     n->NewMark();
     auto root = [&](Var* v) {
-      if (v->generator) FullPlaceFrom(n, v->generator, PlacedOrPre(v) ? v->vaux->position : nullptr, place);
+      if (v->generator)
+        FullPlaceFrom(n, v->generator, PlacedOrPre(v) ? v->vaux->position : nullptr, place);
     };
     EachVar(n->outputs, root);
     if (n->PseudoOut()) root(n->PseudoOut());
     EachVar(n->locals, root);
     auto reeval = [](Var* v) {
-      if (v->generator && !v->vaux->isplaced && HasSource(v->vaux->position))
-        PlaceVar(v, 1);
+      if (v->generator && !v->vaux->isplaced && HasSource(v->vaux->position)) PlaceVar(v, 1);
     };
     EachVar(n->outputs, reeval);
     EachVar(n->locals, reeval);
@@ -869,7 +893,8 @@ void Prl0AddPreVars(Net* n) {
     int k = static_cast<Op*>(g)->ytype;
     if ((k == YPre || k == YPreWhen) && !FirstVar(w))
       NameBy(n, w, "pre", g->clock,
-             StrPrintf("%s__pre%s__", g->aux->prefix ? g->aux->prefix : "", g->suffix ? g->suffix : ""));
+             StrPrintf("%s__pre%s__", g->aux->prefix ? g->aux->prefix : "",
+                       g->suffix ? g->suffix : ""));
   });
 }
 
@@ -891,8 +916,9 @@ std::vector<Var*> Formals(ItemList* l) { return VarsOf(l); }
 void Prl0AddCallVars(Net* n) {
   for (eList* e = n->calls->first; e; e = e->next) {
     Call* c = static_cast<Call*>(e->pval);
-    std::string prefix = StrPrintf("%s%s%s__", c->aux->prefix ? c->aux->prefix : "",
-                                   c->net ? GetString(c->net->symbol) : "", c->suffix ? c->suffix : "");
+    std::string prefix =
+        StrPrintf("%s%s%s__", c->aux->prefix ? c->aux->prefix : "",
+                  c->net ? GetString(c->net->symbol) : "", c->suffix ? c->suffix : "");
     for (int i = 0; i < c->outarity; i++) {
       Wire* w = c->outputs[i];
       if (w && !HasVar(w)) NameBy(n, w, StrPrintf("call_O%d", i).c_str(), c->clock, prefix);
@@ -1051,7 +1077,8 @@ void CallCells(Net* n, Call* c) {
   Net* callee = c->net;
   Aff("\n(");
   if (callee) AffPrlNetName(callee);
-  for (eList* e = callee && callee->naux->params ? callee->naux->params->first : nullptr; e; e = e->next)
+  for (eList* e = callee && callee->naux->params ? callee->naux->params->first : nullptr; e;
+       e = e->next)
     AffPrintf(" %d", static_cast<Cte*>(e->pval)->ival);
   std::vector<Var*> formals = callee ? Formals(callee->inputs) : std::vector<Var*>();
   for (int i = 0; i < c->inarity; i++) {
@@ -1075,9 +1102,10 @@ void CallCells(Net* n, Call* c) {
     if (IsBoolVar(FormalOutput(c, i))) AffCallPlace(v);
   }
   Aff(" (catenate __name ");
-  std::string id = aliname ? StrPrintf("%s%s%s", c->aux->prefix ? c->aux->prefix : "",
-                                       callee ? GetString(callee->symbol) : "", c->suffix ? c->suffix : "")
-                           : StrPrintf("V%d_%s", c->printag, callee ? GetString(callee->symbol) : "");
+  std::string id =
+      aliname ? StrPrintf("%s%s%s", c->aux->prefix ? c->aux->prefix : "",
+                          callee ? GetString(callee->symbol) : "", c->suffix ? c->suffix : "")
+              : StrPrintf("V%d_%s", c->printag, callee ? GetString(callee->symbol) : "");
   AffLispString(id.c_str());
   Aff(") __clk");
   Aff(" __x __y)");
@@ -1130,7 +1158,9 @@ void VarCells(Net* n, Var* v) {
   Op* op = static_cast<Op*>(g);
   v->SetMark(n);
   Aff(v->vaux->isplaced ? "\n(place " : "\n(pre-place ");
-  Aff(op->ytype == YPre ? "(register " : op->ytype == YPreWhen ? "(special-register " : "(function ");
+  Aff(op->ytype == YPre       ? "(register "
+      : op->ytype == YPreWhen ? "(special-register "
+                              : "(function ");
   Aff(PrlName(v));
   Aff(" ");
   WireCells(w, 1);

@@ -40,11 +40,13 @@
 
 // The C operator of each operator code (empty where there is none).
 static const char* const COPS[78] = {
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",  // 0-19
-    "", "", "", "", "", "", "", "", "#", "", "", "", "", "", "", "if", "!", "^", "|", "&",  // 20-39
-    "==", "!=", "<", "<=", ">", ">=", "-", "*", "/", "%", "+", "-", "", "", "", "", "", "",
-    "", "",  // 40-59
-    "", "", "", "", "/", "with", "", "|", "**", "", "", "", "length", "", "", "", "??",
+    "",   "",   "",  "",   "",  "",     "",  "",  "",   "",  "",  "",  "",       "", "", "",   "",
+    "",   "",   "",  // 0-19
+    "",   "",   "",  "",   "",  "",     "",  "",  "#",  "",  "",  "",  "",       "", "", "if", "!",
+    "^",  "|",  "&",  // 20-39
+    "==", "!=", "<", "<=", ">", ">=",   "-", "*", "/",  "%", "+", "-", "",       "", "", "",   "",
+    "",   "",   "",  // 40-59
+    "",   "",   "",  "",   "/", "with", "",  "|", "**", "",  "",  "",  "length", "", "", "",   "??",
     "!!"  // 60-77
 };
 
@@ -59,15 +61,13 @@ namespace {
 // generated file and names of the standard headers it includes.
 const char* const kReservedNames[] = {
     // C keywords, C89 to C23.
-    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
-    "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
-    "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef",
-    "union", "unsigned", "void", "volatile", "while", "alignas", "alignof", "bool", "constexpr",
-    "false", "nullptr", "static_assert", "thread_local", "true", "typeof", "typeof_unqual",
-    "asm", "fortran",
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
+    "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict",
+    "return", "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union",
+    "unsigned", "void", "volatile", "while", "alignas", "alignof", "bool", "constexpr", "false",
+    "nullptr", "static_assert", "thread_local", "true", "typeof", "typeof_unqual", "asm", "fortran",
     // Macros of the support files.
-    "real", "then", "andt", "orel", "not", "Tst", "Power", "Length", "KorvalPower",
-    "KORVAL_INLINE",
+    "real", "then", "andt", "orel", "not", "Tst", "Power", "Length", "KorvalPower", "KORVAL_INLINE",
     // Globals and routines of the simulator.
     "chrono", "plus", "noecho", "cycle", "infile", "outfile", "tio", "tios", "finish", "INPUTS",
     "INSIZES", "inputs", "OUTPUTS", "OUTSIZES", "outputs", "valid", "true_init", "LuxPgm", "main",
@@ -84,14 +84,14 @@ const char* const kReservedNames[] = {
     "realloc", "free", "abs", "labs", "div", "ldiv", "atoi", "atol", "atof", "strtol", "strtoul",
     "strtod", "rand", "srand", "system", "getenv", "qsort", "bsearch", "strlen", "strcmp",
     "strncmp", "strcpy", "strncpy", "strcat", "strncat", "strchr", "strrchr", "strstr", "strtok",
-    "memcpy", "memmove", "memset", "memcmp", "memchr", "strerror", "index", "rindex",
-    "isalpha", "isdigit", "isalnum", "isspace", "isupper", "islower", "isprint", "ispunct",
-    "iscntrl", "isxdigit", "isgraph", "toupper", "tolower", "open", "creat", "fcntl", "read",
-    "write", "close", "isatty", "tcgetattr", "tcsetattr", "signal", "raise", "kill", "alarm",
-    "pause", "sleep", "pipe", "fork", "dup", "dup2", "lseek", "unlink", "access", "time",
-    "INT_MAX", "INT_MIN", "ECHO", "TCSANOW", "tcflag_t", "termios", "stat", "environ",
-    "assert", "optarg", "optind", "opterr", "optopt", "getopt", "select", "link", "sync",
-    "nice", "chdir", "getpid", "wait", "truncate", "random", "bool_t"};
+    "memcpy", "memmove", "memset", "memcmp", "memchr", "strerror", "index", "rindex", "isalpha",
+    "isdigit", "isalnum", "isspace", "isupper", "islower", "isprint", "ispunct", "iscntrl",
+    "isxdigit", "isgraph", "toupper", "tolower", "open", "creat", "fcntl", "read", "write", "close",
+    "isatty", "tcgetattr", "tcsetattr", "signal", "raise", "kill", "alarm", "pause", "sleep",
+    "pipe", "fork", "dup", "dup2", "lseek", "unlink", "access", "time", "INT_MAX", "INT_MIN",
+    "ECHO", "TCSANOW", "tcflag_t", "termios", "stat", "environ", "assert", "optarg", "optind",
+    "opterr", "optopt", "getopt", "select", "link", "sync", "nice", "chdir", "getpid", "wait",
+    "truncate", "random", "bool_t"};
 
 // The type of the C value of a wire: its kind, and the type itself for an
 // external type (or for a structured one).
@@ -137,12 +137,12 @@ class CGen {
   std::unordered_map<Var*, std::string> names_;
   std::unordered_set<std::string> used_;
   std::unordered_map<Wire*, CKind> kinds_;
-  std::unordered_map<Wire*, int> temps_;      // shared wires without name
-  std::unordered_map<Op*, int> hoisted_;      // memory updates through a temporary
-  std::unordered_set<Item*> done_;            // calls, currents, assertions written
-  std::unordered_set<Var*> coded_;            // variables defined
-  std::vector<Op*> mems_;                     // pre and current, update order
-  std::vector<Wire*> pool_;                   // dependencies of the walk
+  std::unordered_map<Wire*, int> temps_;  // shared wires without name
+  std::unordered_map<Op*, int> hoisted_;  // memory updates through a temporary
+  std::unordered_set<Item*> done_;        // calls, currents, assertions written
+  std::unordered_set<Var*> coded_;        // variables defined
+  std::vector<Op*> mems_;                 // pre and current, update order
+  std::vector<Wire*> pool_;               // dependencies of the walk
   std::string line_;
 
   // ---- names ----
@@ -346,13 +346,23 @@ CKind CGen::Kind(Wire* w) {
     } else {
       Op* op = static_cast<Op*>(g);
       switch (op->ytype) {
-        case YNot: case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT:
-        case YLTE: case YGT: case YGTE: case YImp: case YOnlyOne: case YExactOne:
-          k.kind = BOOL;
-          break;
+        case YNot:
+        case YXor:
+        case YOr:
+        case YAnd:
+        case YEqual:
+        case YNEqual:
+        case YLT:
+        case YLTE:
+        case YGT:
+        case YGTE:
+        case YImp:
+        case YOnlyOne:
+        case YExactOne: k.kind = BOOL; break;
         case YInt: k.kind = INT; break;
         case YReel: k.kind = REAL; break;
-        case YCond: case YWith:
+        case YCond:
+        case YWith:
           if (op->inarity > 1) k = Kind(op->inputs[1]);
           break;
         default:
@@ -405,8 +415,8 @@ void CGen::Refuse(const char* where) {
       Gate* g = nullptr;
       w->SrcBegin(is);
       while (w->GateSrc(is, g)) {
-        if (g->IsOp() && (static_cast<Op*>(g)->ytype == YWhen ||
-                          static_cast<Op*>(g)->ytype == YCurrent))
+        if (g->IsOp() &&
+            (static_cast<Op*>(g)->ytype == YWhen || static_cast<Op*>(g)->ytype == YCurrent))
           bad = true;
         for (int i = 0; i < g->inarity; i++)
           if (g->inputs[i] && seen.insert(g->inputs[i]).second) stack.push_back(g->inputs[i]);
@@ -414,8 +424,7 @@ void CGen::Refuse(const char* where) {
     }
   }
   if (bad) {
-    std::snprintf(errst, sizeof errst,
-                  "node %s calls nodes or has clocks: expand it with -e first",
+    std::snprintf(errst, sizeof errst, "node %s calls nodes or has clocks: expand it with -e first",
                   GetString(n_->symbol));
     KorvalError(290, where, errst);
   }
@@ -675,15 +684,29 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
       in(2);
       s += ")";
       return;
-    case YNot: case YUMinus:
+    case YNot:
+    case YUMinus:
       s += "(";
       s += COPS[op->ytype];
       s += " ";
       in(0);
       s += ")";
       return;
-    case YXor: case YOr: case YAnd: case YEqual: case YNEqual: case YLT: case YLTE: case YGT:
-    case YGTE: case YMul: case YDiv: case YMod: case YSum: case YMinus: case YSlash:
+    case YXor:
+    case YOr:
+    case YAnd:
+    case YEqual:
+    case YNEqual:
+    case YLT:
+    case YLTE:
+    case YGT:
+    case YGTE:
+    case YMul:
+    case YDiv:
+    case YMod:
+    case YSum:
+    case YMinus:
+    case YSlash:
       s += "(";
       in(0);
       s += " ";
@@ -796,16 +819,18 @@ void CGen::AssertCheck(const std::string& exp, Var* clock) {
   OpenClockTest(clock);
   std::string msg;
   for (char c : exp) {
-    if (c == '%') msg += "%%";
-    else if (c == '"' || c == '\\') msg += std::string("\\") + c;
-    else msg += c;
+    if (c == '%')
+      msg += "%%";
+    else if (c == '"' || c == '\\')
+      msg += std::string("\\") + c;
+    else
+      msg += c;
   }
   std::string s = "if (not (" + exp + ")) then\n  ";
   Aff(s.c_str());
   wrapline = 0;
   SetTab();
-  s = "fprintf(stderr,\"Warning : cycle #%d, Assertion not verified : " + msg +
-      " \\n\",cycle);";
+  s = "fprintf(stderr,\"Warning : cycle #%d, Assertion not verified : " + msg + " \\n\",cycle);";
   Aff(s.c_str());
   EraseTab();
   wrapline = 1;
@@ -920,12 +945,14 @@ void CGen::CurrentCPrintAff(Op* op) {
   }
   std::string e;
   CPrintExp(a, e);
-  CPrintAssign(clock, Kind(op->outputs[0]), "V" + std::to_string(op->aux->cname[0]) + "_current", e);
+  CPrintAssign(clock, Kind(op->outputs[0]), "V" + std::to_string(op->aux->cname[0]) + "_current",
+               e);
 }
 
 // The statement target = e under the clock's test (an external type is
 // copied by its Assign_ routine).
-void CGen::CPrintAssign(Var* clock, const CKind& k, const std::string& target, const std::string& e) {
+void CGen::CPrintAssign(Var* clock, const CKind& k, const std::string& target,
+                        const std::string& e) {
   OpenClockTest(clock);
   std::string s = k.kind == EXT
                       ? "Assign_" + std::string(CTypeName(k)) + "(" + e + ", &" + target + ");"
@@ -949,7 +976,7 @@ void CGen::OpenSurTest(Wire* w, std::string& cond, int& count) {
     Iter id;
     w->DstBegin(id);
     if (!w->GateDst(id, g)) break;
-    (void) it;
+    (void)it;
     int slot = -1;
     for (int i = 0; i < g->inarity; i++)
       if (g->inputs[i] == w) slot = i;
@@ -1035,8 +1062,8 @@ void CGen::CallCPrintAff(Call* call) {
         KorvalError(289, "Op::CPrintExp", "Unknown Operator");
       for (int k = count; k-- > 0;) {
         Type* sub = t->ttype == STRUCT ? t->subtypes[k] : t->subtypes[0];
-        std::string sel = e.sel + (t->ttype == STRUCT ? ".S" + std::to_string(k)
-                                                      : "[" + std::to_string(k) + "]");
+        std::string sel =
+            e.sel + (t->ttype == STRUCT ? ".S" + std::to_string(k) : "[" + std::to_string(k) + "]");
         st.push_back({sub, k < op->inarity ? op->inputs[k] : nullptr, sel});
       }
     }
@@ -1447,8 +1474,8 @@ void CGen::CPrintDecls() {
     if (always || !function_) {
       CKind k = KindOf(v->type);
       if (k.kind == BOOL || k.kind == INT || k.kind == REAL || k.kind == EXT) {
-        std::string s = "static " + std::string(CTypeName(k)) + " " + Name(v) + InitValue(k) +
-                        ";\n";
+        std::string s =
+            "static " + std::string(CTypeName(k)) + " " + Name(v) + InitValue(k) + ";\n";
         Aff(s.c_str());
       }
     }
@@ -1468,8 +1495,9 @@ void CGen::CPrintDecls() {
     if (v->generator || v->init) decl(v, true);
   for (Op* p : mems_) {
     CKind k = Kind(p->outputs[0]);
-    std::string s = "static " + std::string(CTypeName(k)) + " V" + std::to_string(p->aux->cname[0]) +
-                    (p->ytype == YPre ? "_pre" : "_current") + InitValue(k) + ";\n";
+    std::string s = "static " + std::string(CTypeName(k)) + " V" +
+                    std::to_string(p->aux->cname[0]) + (p->ytype == YPre ? "_pre" : "_current") +
+                    InitValue(k) + ";\n";
     Aff(s.c_str());
   }
   // Temporaries, in a fixed order.
@@ -1527,7 +1555,10 @@ void CGen::CPrintBody() {
 // The name of the simulator's routine that reads or writes (prefix
 // "Read_" or "Write_") a value of the kind.
 std::string CGen::IoRoutine(const char* prefix, const CKind& t) {
-  const char* base = t.kind == BOOL ? "bool" : t.kind == INT ? "int" : t.kind == REAL ? "real" : CTypeName(t);
+  const char* base = t.kind == BOOL   ? "bool"
+                     : t.kind == INT  ? "int"
+                     : t.kind == REAL ? "real"
+                                      : CTypeName(t);
   return std::string(prefix) + base;
 }
 
@@ -1588,8 +1619,8 @@ void CGen::CPrintReaction() {
       SetTab();
     }
     OpenClockTest(v->vaux->clock);
-    CPrintWrite("if (*valid andt (chrono orel (plus andt (infile != stdin)))) then\n{\n  ", v, "INPUTS",
-                k++);
+    CPrintWrite("if (*valid andt (chrono orel (plus andt (infile != stdin)))) then\n{\n  ", v,
+                "INPUTS", k++);
     CloseClockTest(v->vaux->clock);
     if (IsClockVar(v->vaux->clock)) {
       EraseTab();

@@ -436,9 +436,7 @@ static std::string ConstText(Cte* c) {
   switch (kind) {
     case BOOL: return c->bval ? "true" : "false";
     case REAL: return floating2ascii(c->rval);
-    case INT:
-      std::snprintf(buf, sizeof buf, "%d", c->ival);
-      return buf;
+    case INT: std::snprintf(buf, sizeof buf, "%d", c->ival); return buf;
     default: break;
   }
   if (c->symbol) return GetString(c->symbol);
@@ -648,7 +646,8 @@ static void PlaceNet(Net* n) {
   n->NAux()->xmin = 1;
   boundingboy += 1;
   n->NAux()->ymin = boundingboy;
-  boundingboy = (PSTextHeight(n->naux->header) + PSTextHeight(n->naux->locdecl)) * 15 / 12 + boundingboy + 2;
+  boundingboy =
+      (PSTextHeight(n->naux->header) + PSTextHeight(n->naux->locdecl)) * 15 / 12 + boundingboy + 2;
   // 4-5. The trees of the outputs, then of the root locals.
   n->NewMark();
   Iter ir;
@@ -745,8 +744,8 @@ constexpr int kWidePins = 16;
 
 // Pin k of w on the side ws (n pins) of g, with the nearest routed pins r
 // before and after it.
-static void FindPin(const Gate* g, Wire** ws, int n, const Wire* w, bool inputs, int& k, int& before,
-                    int& after) {
+static void FindPin(const Gate* g, Wire** ws, int n, const Wire* w, bool inputs, int& k,
+                    int& before, int& after) {
   bool (*routed)(const Wire*) = inputs ? IsRoutedInput : RoutedOutput;
   if (n > kWidePins) {
     static std::unordered_map<const Gate*, PinSide> sides[2];
@@ -869,8 +868,8 @@ static void WritePS(Op* op) {
       break;
     }
     case YArrow:
-      WritePoints<Poly>({X + 24, Y + H, X + 6, Y + H, X, Y + H - 6, X, Y + 30, X + 6, Y + 24,
-                         X + 24, Y + 24});
+      WritePoints<Poly>(
+          {X + 24, Y + H, X + 6, Y + H, X, Y + H - 6, X, Y + 30, X + 6, Y + 24, X + 24, Y + 24});
       WriteLine(X + 15, Y + 24, X + 15, Y + 12, 2);
       WriteLine(X + 15, Y + 12, X + 24, Y + 12, 2);
       ly = Y + 30;
@@ -950,7 +949,8 @@ static void WritePSConnectGateGate(Wire* w, Gate* gtl, Gate* gtr) {
   OutputOrd(gtl, w, xc, yc, xd, yd);
   int n = Inar(gtr);
   int xbp = ya < yc ? (n + gtr->aux->xloc - xb) * 12 + 18 : (gtr->aux->xloc + xb) * 12 + 30;
-  int xdp = yc < ya ? (xd + gtl->aux->xloc - gtl->outarity) * 12 + 6 : (gtl->aux->xloc - xd) * 12 - 6;
+  int xdp =
+      yc < ya ? (xd + gtl->aux->xloc - gtl->outarity) * 12 + 6 : (gtl->aux->xloc - xd) * 12 - 6;
   if (gtl->outarity <= 1) yb = yc;
   WriteMLine({xa, ya, xbp, ya, xbp, yb, xdp, yb, xdp, yc, xc, yc});
   Iter ir;
@@ -1020,8 +1020,8 @@ static std::string OtherName(Wire* w, Item* v) {
 // -- Wire::WritePSConnect: the line from w's source to its user itd (a
 // gate, an output or root local, or a YDeSelect).
 static void WritePSConnect(Wire* w, Item* itd) {
-  Op* desel = itd->IsOp() && static_cast<Op*>(itd)->ytype == YDeSelect ? static_cast<Op*>(itd)
-                                                                          : nullptr;
+  Op* desel =
+      itd->IsOp() && static_cast<Op*>(itd)->ytype == YDeSelect ? static_cast<Op*>(itd) : nullptr;
   if (itd->IsVar() || desel) {
     std::string sd;
     int row;
@@ -1088,7 +1088,8 @@ static void WritePSIO(Net* n) {
   Var* v = nullptr;
   Begin(n->inputs, ir);
   while (Next(n->inputs, ir, v)) {
-    WriteLine(n->naux->xmax * 12 - 6, n->naux->ymin * 12 + h, n->naux->xmax * 12 + 6, n->naux->ymin * 12 + h, 1);
+    WriteLine(n->naux->xmax * 12 - 6, n->naux->ymin * 12 + h, n->naux->xmax * 12 + 6,
+              n->naux->ymin * 12 + h, 1);
     WriteText(Courier10, GetString(v->symbol), n->naux->xmax * 12 - 8, n->naux->ymin * 12 + h - 6);
     h += 24;
   }
@@ -1096,7 +1097,8 @@ static void WritePSIO(Net* n) {
   Begin(n->outputs, ir);
   while (Next(n->outputs, ir, v)) {
     const char* name = GetString(v->symbol);
-    WriteLine(n->naux->xmin * 12 - 6, n->naux->ymin * 12 + h, n->naux->xmin * 12 + 6, n->naux->ymin * 12 + h, 1);
+    WriteLine(n->naux->xmin * 12 - 6, n->naux->ymin * 12 + h, n->naux->xmin * 12 + 6,
+              n->naux->ymin * 12 + h, 1);
     WriteText(Courier10, name, n->naux->xmin * 12 + 5 * static_cast<int>(std::strlen(name)) + 8,
               n->naux->ymin * 12 + h - 6);
     h += 24;
@@ -1111,7 +1113,8 @@ static void WritePSNet(Net* n) {
   Rect frame(n->naux->xmin * 12, n->naux->ymin * 12, n->naux->xmax * 12, n->naux->ymax * 12);
   frame.brush.pattern = kDashed;
   frame.Write();
-  WriteText(CourierBold12, n->naux->header ? n->naux->header : "", n->naux->xmax * 12 - 12, n->naux->ymin * 12 + 12);
+  WriteText(CourierBold12, n->naux->header ? n->naux->header : "", n->naux->xmax * 12 - 12,
+            n->naux->ymin * 12 + 12);
   if (n->naux->locdecl)
     WriteText(CourierBold12, n->naux->locdecl, n->naux->xmax * 12 - 12,
               n->naux->ymin * 12 + 15 * PSTextHeight(n->naux->header) + 12);

@@ -81,7 +81,8 @@ void PrintOp(BlifSection& sec, Op* op, Wire* out, int onlypre) {
     case YNot: cover = "0 1\n"; break;
     case YAnd: cover = "11 1\n"; break;
     case YOr: cover = "00 0\n"; break;
-    case YXor: case YNEqual: cover = "10 1\n01 1\n"; break;
+    case YXor:
+    case YNEqual: cover = "10 1\n01 1\n"; break;
     case YEqual: cover = "11 1\n00 1\n"; break;
     case YCond: cover = "11- 1\n0-1 1\n"; break;
     case YOnlyOne: break;
@@ -224,7 +225,8 @@ void PrintPlacement(Net* n) {
   EachVar(n->locals, eval);
   EachVar(n->inputs, eval);
   auto place = [](Var* v) {
-    if (v->vaux->isplaced) AffPrintf(".place %s %d %d\n", v->GlobalName(), v->vaux->xpos, v->vaux->ypos);
+    if (v->vaux->isplaced)
+      AffPrintf(".place %s %d %d\n", v->GlobalName(), v->vaux->xpos, v->vaux->ypos);
   };
   EachVar(n->outputs, place);
   EachVar(n->inputs, place);
