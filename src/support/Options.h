@@ -27,5 +27,7 @@ extern int expand, eclux, ec, pam, hard, perle0, perle1, perle9, simu, ximu, tra
     node, ifile, ofile, pfile, verif, alias, aliname, identity, nolocal, onetrue, syntax, oneclock,
     oldclock, blif, model, simpl, ccode, sep, unused, keeparray, parnil, clcks, fullname,
     forcefullname;
+// Whether the net verifier runs after every pass (--verify).
+extern int verifynets;
 
 #endif
