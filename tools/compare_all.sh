@@ -9,6 +9,8 @@
 # same), with the main node its first line names, for at most 20 seconds.
 # Prints one line per difference and a summary; exits 1 when anything
 # differs. JOBS (default: the number of cores) programs are compared at once.
+# COMPARE_OPTS="-e -l,-e -s" compares those option sets (comma-separated)
+# instead of the full list.
 set -u
 old=$(realpath "$1"); new=$(realpath "$2"); shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +27,7 @@ compare_program() {
     "-e -s" "-e -c" "-s" "-e -v -s" "-e -b" "-e -p -b" "-e -h -b" "-p -b" "-e -m" "-e -p -m"
     "-e -p -0" "-e -h -9" "-e -p -1 CHIP CK -R top" "-d" "-e -d" "-e -d -K" "-e -a -l"
   )
+  [ -n "${COMPARE_OPTS:-}" ] && IFS=, read -r -a opts <<<"$COMPARE_OPTS"
   first=$(head -n 1 "$f")
   main=$(printf '%s\n' "$first" | sed -n 's/^-- RUN: korval %s \([A-Za-z_][A-Za-z0-9_]*\).*/\1/p')
   [ -z "$main" ] && main=$(printf '%s\n' "$first" | sed -n 's/^-- *\([A-Za-z_][A-Za-z0-9_]*\):.*/\1/p')
