@@ -15,9 +15,11 @@
 #include <string>
 
 #include "BuildNet.h"
+#include "Deadlock.h"
 #include "FrontEndFixture.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "Verif.h"
 #include "symbols.h"
 
 namespace {
@@ -104,9 +106,9 @@ void* Main(void* arg) {
   int n = *static_cast<int*>(arg);
   std::printf("shape  check      N=%-6d 10N      ratio\n", n);
   std::fflush(stdout);
-  auto types = [](Net* m) { m->TypeCheckingInit(); };
-  auto defs = [](Net* m) { m->DefinedOnce(); };
-  auto causality = [](Net* m) { m->Deadlock(); };
+  auto types = [](Net* m) { TypeCheckingInit(m); };
+  auto defs = [](Net* m) { DefinedOnce(m); };
+  auto causality = [](Net* m) { Deadlock(m); };
   Row("chain", "types", Chain, n, types);
   Row("chain", "defs", Chain, n, defs);
   Row("chain", "causality", Chain, n, causality);

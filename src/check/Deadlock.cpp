@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Deadlock.h"
 #include "EqName.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
@@ -68,13 +69,15 @@ struct Step {
 };
 }  // namespace
 
-// The walk from one wire back to the inputs, in the order of a recursive
+// Records in sort the dependencies of svr (null at a root) on the variables
+// and calls that the value of start depends on without a pre between. The
+// walk goes from start back to the inputs, in the order of a recursive
 // descent (wire, then its operators' operands in order, then its calls'
 // inputs), but on an explicit stack: a chain of 10^5 equations is as deep.
-void Wire::Deadlock(TSort* sort, Item* svr) {
+static void Deadlock(Wire* start, TSort* sort, Item* svr) {
   std::vector<Step> stack;
   std::vector<Step> kids;  // children of one step, pushed in reverse
-  stack.push_back({Step::WIRE, this, svr});
+  stack.push_back({Step::WIRE, start, svr});
   bool root = true;
   while (!stack.empty()) {
     Step s = stack.back();
@@ -159,65 +162,6 @@ void Wire::Deadlock(TSort* sort, Item* svr) {
     root = false;
     for (size_t k = kids.size(); k-- > 0;) stack.push_back(kids[k]);
   }
-}
-
-// The net and epoch of the last causality check of values that found no
-// loop: the check of positions that follows it may keep that epoch.
-static Net* deadlocknet = nullptr;
-static int deadlockmark = 0;
-
-// Sorts what the walks recorded; a loop ends the run.
-static void SortOrNotify(Net* n, TSort* sort) {
-  Item* e = nullptr;
-  while (sort->GetElem(e)) {
-  }
-  if (sort->nbelem > 0) n->DeadlockNotify(sort);
-}
-
-// Causality of the values: from every defined wire back to the inputs.
-void Net::Deadlock() {
-  TSort* sort = new TSort(this);
-  NewMark();
-  standin.clear();
-  standins.clear();
-  Iter ir;
-  Var* v = nullptr;
-  outputs->Begin(ir);
-  while (outputs->Next(ir, v))
-    if (v->generator) v->generator->Deadlock(sort, nullptr);
-  if (PseudoOut() && PseudoOut()->generator) PseudoOut()->generator->Deadlock(sort, nullptr);
-  inputs->Begin(ir);
-  while (inputs->Next(ir, v))
-    if (v->generator) v->generator->Deadlock(sort, nullptr);
-  if (PseudoIn() && PseudoIn()->generator) PseudoIn()->generator->Deadlock(sort, nullptr);
-  locals->Begin(ir);
-  while (locals->Next(ir, v))
-    if (v->generator) v->generator->Deadlock(sort, nullptr);
-  SortOrNotify(this, sort);
-  delete sort;
-  deadlocknet = this;
-  deadlockmark = markval;
-}
-
-// Causality of the placement positions. It keeps the epoch of the value
-// check that ran just before it on this net (position wires are not value
-// wires); otherwise it opens its own, so that marks left by another walk
-// never hide a loop.
-void Net::PlaceDeadlock() {
-  if (deadlocknet != this || deadlockmark != markval) NewMark();
-  TSort* sort = new TSort(this);
-  standin.clear();
-  standins.clear();
-  ItemList* lists[3] = {outputs, inputs, locals};
-  for (ItemList* l : lists) {
-    Iter ir;
-    Var* v = nullptr;
-    l->Begin(ir);
-    while (l->Next(ir, v))
-      if (v->vaux->position) v->vaux->position->Deadlock(sort, nullptr);
-  }
-  SortOrNotify(this, sort);
-  delete sort;
 }
 
 // ---- The report of a loop ---------------------------------------------------
@@ -323,13 +267,14 @@ static void PrintCallLoop(Net* n) {
   if (c) ErrPrintf("%s%s\n", GetString(c->net->symbol), c->suffix ? c->suffix : "");
 }
 
-void Net::DeadlockNotify(TSort* sort) {
-  (void)sort;
+// Prints the loop left in the sort as a chain of variables (or of called
+// nodes) and ends the run.
+[[noreturn]] static void DeadlockNotify(Net* n) {
   ErrPrintf("\nCombinatorial loop :\n");
-  Prune(this);
-  NewMark();
+  Prune(n);
+  n->NewMark();
   Var* v = nullptr;
-  ItemList* lists[3] = {outputs, locals, inputs};
+  ItemList* lists[3] = {n->outputs, n->locals, n->inputs};
   for (ItemList* l : lists) {
     Iter ir;
     Var* u = nullptr;
@@ -339,13 +284,13 @@ void Net::DeadlockNotify(TSort* sort) {
     if (v) break;
   }
   if (!v) {
-    PrintCallLoop(this);
+    PrintCallLoop(n);
     KorvalError(636, "Net::DeadlockNotify", "Deadlock detected");
   }
-  while (!v->Marked(this)) {
+  while (!v->Marked(n)) {
     ErrPrintf("%s --> ", VarText(v).c_str());
-    v->SetMark(this);
-    Item* t = NextInChain(this, v);
+    v->SetMark(n);
+    Item* t = NextInChain(n, v);
     if (!t) KorvalError(748, "Net::DeadlockNotify", "Ca Cloche !");
     if (t->IsCall()) {
       ErrPrintf(" ...  --> ");
@@ -355,4 +300,66 @@ void Net::DeadlockNotify(TSort* sort) {
   }
   ErrPrintf("%s\n", VarText(v).c_str());
   KorvalError(636, "Net::DeadlockNotify", "Deadlock detected");
+}
+
+// ---- The entry points -------------------------------------------------------
+
+// The net and epoch of the last causality check of values that found no
+// loop: the check of positions that follows it may keep that epoch.
+static Net* deadlocknet = nullptr;
+static int deadlockmark = 0;
+
+// Sorts what the walks recorded; a loop ends the run.
+static void SortOrNotify(Net* n, TSort* sort) {
+  Item* e = nullptr;
+  while (sort->GetElem(e)) {
+  }
+  if (sort->nbelem > 0) DeadlockNotify(n);
+}
+
+// Causality of the values: from every defined wire back to the inputs.
+void Deadlock(Net* n) {
+  TSort* sort = new TSort(n);
+  n->NewMark();
+  standin.clear();
+  standins.clear();
+  Iter ir;
+  Var* v = nullptr;
+  n->outputs->Begin(ir);
+  while (n->outputs->Next(ir, v))
+    if (v->generator) Deadlock(v->generator, sort, nullptr);
+  if (n->PseudoOut() && n->PseudoOut()->generator)
+    Deadlock(n->PseudoOut()->generator, sort, nullptr);
+  n->inputs->Begin(ir);
+  while (n->inputs->Next(ir, v))
+    if (v->generator) Deadlock(v->generator, sort, nullptr);
+  if (n->PseudoIn() && n->PseudoIn()->generator) Deadlock(n->PseudoIn()->generator, sort, nullptr);
+  n->locals->Begin(ir);
+  while (n->locals->Next(ir, v))
+    if (v->generator) Deadlock(v->generator, sort, nullptr);
+  SortOrNotify(n, sort);
+  delete sort;
+  deadlocknet = n;
+  deadlockmark = n->markval;
+}
+
+// Causality of the placement positions. It keeps the epoch of the value
+// check that ran just before it on this net (position wires are not value
+// wires); otherwise it opens its own, so that marks left by another walk
+// never hide a loop.
+void PlaceDeadlock(Net* n) {
+  if (deadlocknet != n || deadlockmark != n->markval) n->NewMark();
+  TSort* sort = new TSort(n);
+  standin.clear();
+  standins.clear();
+  ItemList* lists[3] = {n->outputs, n->inputs, n->locals};
+  for (ItemList* l : lists) {
+    Iter ir;
+    Var* v = nullptr;
+    l->Begin(ir);
+    while (l->Next(ir, v))
+      if (v->vaux->position) Deadlock(v->vaux->position, sort, nullptr);
+  }
+  SortOrNotify(n, sort);
+  delete sort;
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Clock.h"
+#include "ClockShared.h"
 #include "EqName.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
@@ -33,7 +35,7 @@ static const char* NetName(Net* n) { return n ? GetString(n->symbol) : ""; }
 static Wire* Out0(Gate* g) { return g->outarity > 0 ? g->outputs[0] : nullptr; }
 
 // The first variable naming w (its representative); also used by the
-// calculus of -K (Clock.cpp).
+// older calculus (Clock.cpp).
 Var* FirstVar(Wire* w) {
   if (!w) return nullptr;
   for (eList* e = w->idfs->first; e; e = e->next) {
@@ -115,45 +117,47 @@ Var* CallOutputClock(Call* c, Wire* w, Var* gateclock, int code, const char* whe
 
 // ---- Gates and wires -----------------------------------------------------------
 
-Var* Op::NewClock() {
-  if (Marked(clocknet)) return clock;
-  SetMark(clocknet);
-  Wire* o = Out0(this);
-  switch (ytype) {
+static Var* NewClock(Wire* w, int ignore);
+
+static Var* NewClock(Op* op) {
+  if (op->Marked(clocknet)) return op->clock;
+  op->SetMark(clocknet);
+  Wire* o = Out0(op);
+  switch (op->ytype) {
     case YCurrent: {
-      Var* c0 = inarity > 0 && inputs[0] ? inputs[0]->NewClock(0) : UndefClock();
+      Var* c0 = op->inarity > 0 && op->inputs[0] ? NewClock(op->inputs[0], 0) : UndefClock();
       if (!c0)
         ClockError(997, "Op::NewClock",
                    "expression already on base clock in equation of %s in node %s", o);
-      clock = IsUndetermined(c0) ? UndefClock() : c0->vaux->clock;
+      op->clock = IsUndetermined(c0) ? UndefClock() : c0->vaux->clock;
       break;
     }
     case YWhen: {
-      Var* c0 = inarity > 0 && inputs[0] && !IsPseudoWire(clocknet, inputs[0])
-                    ? inputs[0]->NewClock(0)
+      Var* c0 = op->inarity > 0 && op->inputs[0] && !IsPseudoWire(clocknet, op->inputs[0])
+                    ? NewClock(op->inputs[0], 0)
                     : nullptr;
-      Var* c1 = inarity > 1 && inputs[1] ? inputs[1]->NewClock(0) : UndefClock();
+      Var* c1 = op->inarity > 1 && op->inputs[1] ? NewClock(op->inputs[1], 0) : UndefClock();
       // `() when c` samples the empty list: the pseudo-input has no clock.
-      bool hasvalue = inarity > 0 && inputs[0] && !IsPseudoWire(clocknet, inputs[0]);
+      bool hasvalue = op->inarity > 0 && op->inputs[0] && !IsPseudoWire(clocknet, op->inputs[0]);
       if (hasvalue && c0 != c1)
         ClockError(997, "Op::NewClock",
                    "(case 1) Invalid clock combination in equation of %s in node %s", o);
-      Wire* cond = inarity > 1 ? inputs[1] : nullptr;
+      Wire* cond = op->inarity > 1 ? op->inputs[1] : nullptr;
       Var* v = FirstVar(cond);
       if (!v && cond) {
         v = NewClockLocal(clocknet, c1);
         Wire* lw = v->generator;
         cond->Absorb(lw);
       }
-      clock = v ? v : UndefClock();
+      op->clock = v ? v : UndefClock();
       break;
     }
     default: {
       Var* ck = UndefClock();
       bool first = true;
-      for (int i = 0; i < inarity; i++) {
-        if (!inputs[i]) continue;
-        Var* c = inputs[i]->NewClock(0);
+      for (int i = 0; i < op->inarity; i++) {
+        if (!op->inputs[i]) continue;
+        Var* c = NewClock(op->inputs[i], 0);
         if (first) {
           ck = c;
           first = false;
@@ -162,43 +166,44 @@ Var* Op::NewClock() {
                      "(case 2) Invalid clock combination in equation of %s in node %s", o);
         }
       }
-      clock = ck;
+      op->clock = ck;
       break;
     }
   }
-  if (IsUndetermined(clock))
+  if (IsUndetermined(op->clock))
     ClockError(997, "New::NewClock", "Undefined clock in equation of %s in node %s", o);
-  SetIsClock(clock);
-  return clock;
+  SetIsClock(op->clock);
+  return op->clock;
 }
 
-Var* Call::NewClock() {
-  if (Marked(clocknet)) return clock;
-  SetMark(clocknet);
-  Wire* o = Out0(this);
-  if (inarity == 0) {
+static Var* NewClock(Call* call) {
+  if (call->Marked(clocknet)) return call->clock;
+  call->SetMark(clocknet);
+  Wire* o = Out0(call);
+  if (call->inarity == 0) {
     // A node without inputs runs on the base clock, or on the clock of
     // the sampled empty list it is given (f(() when c) runs on c).
     Wire* pin = clocknet->PseudoIn() ? clocknet->PseudoIn()->generator : nullptr;
-    if (inputs[0] == pin)
-      clock = nullptr;
+    if (call->inputs[0] == pin)
+      call->clock = nullptr;
     else
-      clock = inputs[0] ? inputs[0]->NewClock(0) : UndefClock();
+      call->clock = call->inputs[0] ? NewClock(call->inputs[0], 0) : UndefClock();
   } else {
     Var* ck = UndefClock();
-    eList* fe = net ? net->inputs->first : nullptr;
-    for (int i = 0; i < inarity; i++, fe = fe ? fe->next : nullptr) {
+    eList* fe = call->net ? call->net->inputs->first : nullptr;
+    for (int i = 0; i < call->inarity; i++, fe = fe ? fe->next : nullptr) {
       Var* formal = fe ? static_cast<Var*>(fe->pval) : nullptr;
-      Wire* a = inputs[i];
+      Wire* a = call->inputs[i];
       if (!a) continue;
-      Var* c = a->NewClock(0);
+      Var* c = NewClock(a, 0);
       if (formal && IsVarClock(formal->vaux->clock)) {
         if (!c)
           ClockError(997, "Call::NewClock",
                      "(case 3) Invalid clock combination in equation of %s in node %s", o);
         if (IsVarClock(c)) {
           bool passed = false;
-          for (int k = 0; k < inarity && !passed; k++) passed = inputs[k] == c->generator;
+          for (int k = 0; k < call->inarity && !passed; k++)
+            passed = call->inputs[k] == c->generator;
           if (!passed)
             ClockError(997, "Call:NewClock", "clock input missing in equation of %s in node %s", o);
         }
@@ -209,42 +214,42 @@ Var* Call::NewClock() {
                    "(case 5) Invalid clock combination in equation of %s in node %s", o);
       }
     }
-    clock = ck;
+    call->clock = ck;
   }
-  if (IsUndetermined(clock))
+  if (IsUndetermined(call->clock))
     ClockError(997, "Call::NewClock", "Undefined clock in equation of %s in node %s", o);
-  SetIsClock(clock);
-  return clock;
+  SetIsClock(call->clock);
+  return call->clock;
 }
 
-Var* Wire::NewClock(int ignore) {
+static Var* NewClock(Wire* w, int ignore) {
   Net* n = clocknet;
-  if (Marked(n) && !ignore) return clock;
-  bool pseudo = IsPseudoWire(n, this);
-  if (idfs->Empty()) clock = UndefClock();
-  SetMark(n);
-  for (eList* e = srcs->first; e; e = e->next) {
+  if (w->Marked(n) && !ignore) return w->clock;
+  bool pseudo = IsPseudoWire(n, w);
+  if (w->idfs->Empty()) w->clock = UndefClock();
+  w->SetMark(n);
+  for (eList* e = w->srcs->first; e; e = e->next) {
     Gate* g = static_cast<Gate*>(e->pval);
     Var* gc;
     if (g->IsCall()) {
       Call* c = static_cast<Call*>(g);
-      gc = c->NewClock();
-      gc = CallOutputClock(c, this, gc, 902, "Wire::NewClock", false);
+      gc = NewClock(c);
+      gc = CallOutputClock(c, w, gc, 902, "Wire::NewClock", false);
     } else {
-      gc = static_cast<Op*>(g)->NewClock();
+      gc = NewClock(static_cast<Op*>(g));
     }
     if (pseudo) continue;
-    if (IsUndetermined(clock))
-      clock = gc;
-    else if (gc != clock)
+    if (IsUndetermined(w->clock))
+      w->clock = gc;
+    else if (gc != w->clock)
       ClockError(997, "Wire::NewClock",
-                 "(case 6) Invalid clock combination in equation of %s in node %s", this);
+                 "(case 6) Invalid clock combination in equation of %s in node %s", w);
   }
   if (pseudo) return UndefClock();
-  if (IsUndetermined(clock))
-    ClockError(997, "Wire::NewClock", "Undefined clock in equation of %s in node %s", this);
-  SetIsClock(clock);
-  return clock;
+  if (IsUndetermined(w->clock))
+    ClockError(997, "Wire::NewClock", "Undefined clock in equation of %s in node %s", w);
+  SetIsClock(w->clock);
+  return w->clock;
 }
 
 // ---- Nets -----------------------------------------------------------------------
@@ -265,11 +270,11 @@ static void DeclaredClock(Net* n, Var* v, const char* text) {
   }
 }
 
-void Net::NewClock() {
-  clocknet = this;
+static void NewClock(Net* n) {
+  clocknet = n;
   // 1. Nets implemented outside are not analysed.
-  if (ntype == FUNC || ntype == EXTBLOC) {
-    for (ItemList* l : ItemLists{outputs, inputs})
+  if (n->ntype == FUNC || n->ntype == EXTBLOC) {
+    for (ItemList* l : ItemLists{n->outputs, n->inputs})
       for (eList* e = l->first; e; e = e->next) {
         Var* v = static_cast<Var*>(e->pval);
         if (v->generator) v->generator->clock = v->vaux->clock;
@@ -277,36 +282,35 @@ void Net::NewClock() {
       }
     return;
   }
-  // 2.
-  NewMark();
+  // 2. A new epoch: each wire and gate is analysed once.
+  n->NewMark();
   // 3. Declarations.
   const char* texts[3] = {"(case 7) Invalid clock combination in equation of %s in node %s",
                           "(case 8) Invalid clock combination in equation of %s in node %s",
                           "(case 9) Invalid clock combination in equation of %s in node %s"};
-  ItemList* lists[3] = {outputs, inputs, locals};
+  ItemList* lists[3] = {n->outputs, n->inputs, n->locals};
   for (int k = 0; k < 3; k++)
     for (eList* e = lists[k]->first; e; e = e->next)
-      DeclaredClock(this, static_cast<Var*>(e->pval), texts[k]);
+      DeclaredClock(n, static_cast<Var*>(e->pval), texts[k]);
   // 4. Constants.
-  for (eList* e = consts->first; e; e = e->next) {
+  for (eList* e = n->consts->first; e; e = e->next) {
     Wire* w = static_cast<Cte*>(e->pval)->generator;
     if (!w) continue;
-    w->SetMark(this);
+    w->SetMark(n);
     if (IsUndetermined(w->clock)) {
       w->clock = nullptr;
     } else if (w->clock) {
       std::snprintf(errst, sizeof errst,
-                    "Invalid clock combination, constant not on base clock in node %s",
-                    NetName(this));
+                    "Invalid clock combination, constant not on base clock in node %s", NetName(n));
       KorvalError(993, "Ident::NewClock", errst);
     }
   }
   // 5. Assertions.
-  for (eList* e = asserts->first; e; e = e->next) {
+  for (eList* e = n->asserts->first; e; e = e->next) {
     Assert* a = static_cast<Assert*>(e->pval);
     Wire* w = a->generator;
     if (!w) continue;
-    w->SetMark(this);
+    w->SetMark(n);
     if (IsUndetermined(w->clock)) {
       w->clock = a->clock;
       SetIsClock(a->clock);
@@ -314,7 +318,7 @@ void Net::NewClock() {
       a->clock = w->clock;
     } else if (a->clock != w->clock) {
       std::snprintf(errst, sizeof errst, "Invalid clock combination in assertion in node %s",
-                    NetName(this));
+                    NetName(n));
       KorvalError(993, "Ident::NewClock", errst);
     }
   }
@@ -322,18 +326,18 @@ void Net::NewClock() {
   auto roots = [](ItemList* l) {
     for (eList* e = l->first; e; e = e->next) {
       Ident* v = static_cast<Ident*>(e->pval);
-      if (v->generator) v->generator->NewClock(1);
+      if (v->generator) NewClock(v->generator, 1);
     }
   };
-  roots(outputs);
-  if (PseudoOut() && PseudoOut()->generator) PseudoOut()->generator->NewClock(1);
-  roots(inputs);
-  if (PseudoIn() && PseudoIn()->generator) PseudoIn()->generator->NewClock(1);
-  roots(locals);
-  roots(consts);
-  roots(asserts);
+  roots(n->outputs);
+  if (n->PseudoOut() && n->PseudoOut()->generator) NewClock(n->PseudoOut()->generator, 1);
+  roots(n->inputs);
+  if (n->PseudoIn() && n->PseudoIn()->generator) NewClock(n->PseudoIn()->generator, 1);
+  roots(n->locals);
+  roots(n->consts);
+  roots(n->asserts);
   // The assertions take the clock of their value.
-  for (eList* e = asserts->first; e; e = e->next) {
+  for (eList* e = n->asserts->first; e; e = e->next) {
     Assert* a = static_cast<Assert*>(e->pval);
     if (a->generator && IsUndetermined(a->clock)) a->clock = a->generator->clock;
   }
@@ -367,21 +371,21 @@ static void CallTreeBottomUp(Net* top, Body body) {
   }
 }
 
-void Net::NewClockInit() {
-  CallTreeBottomUp(this, [](Net* n) {
+void NewClockInit(Net* top) {
+  CallTreeBottomUp(top, [](Net* n) {
     if (oneclock)
-      n->ResetClock(nullptr);
+      ResetClock(n, nullptr);
     else
-      n->NewClock();
+      NewClock(n);
   });
 }
 
-void Net::ClockInit() {
-  CallTreeBottomUp(this, [](Net* n) {
+void ClockInit(Net* top) {
+  CallTreeBottomUp(top, [](Net* n) {
     if (oneclock)
-      n->ResetClock(nullptr);
+      ResetClock(n, nullptr);
     else
-      n->Clock();
+      Clock(n);
   });
 }
 
@@ -410,25 +414,20 @@ static void ChangeCones(Net* n, const std::vector<Wire*>& roots, Var* old, Var* 
       });
 }
 
-void Wire::ChangeClock(Var* old, Var* nw) {
-  std::vector<Wire*> todo{this};
-  ChangeCones(fnet, todo, old, nw);
-}
-
-void Net::ChangeClock(Var* old, Var* nw) {
+void ChangeClock(Net* n, Var* old, Var* nw) {
   if (oneclock) return;
   if (IsVarClock(old) && !old->isclock) return;
   if (IsVarClock(old)) old->isclock = 0;
-  NewMark();
+  n->NewMark();
   SetIsClock(nw);
   std::vector<Wire*> todo;
-  PushWires(todo, outputs);
-  if (PseudoOut()) todo.push_back(PseudoOut()->generator);
-  PushWires(todo, asserts);
-  PushWires(todo, locals);
-  PushWires(todo, inputs);
-  if (PseudoIn()) todo.push_back(PseudoIn()->generator);
-  ChangeCones(this, todo, old, nw);
+  PushWires(todo, n->outputs);
+  if (n->PseudoOut()) todo.push_back(n->PseudoOut()->generator);
+  PushWires(todo, n->asserts);
+  PushWires(todo, n->locals);
+  PushWires(todo, n->inputs);
+  if (n->PseudoIn()) todo.push_back(n->PseudoIn()->generator);
+  ChangeCones(n, todo, old, nw);
 }
 
 static void ResetCones(Net* n, const std::vector<Wire*>& roots, Var* nw) {
@@ -444,22 +443,17 @@ static void ResetCones(Net* n, const std::vector<Wire*>& roots, Var* nw) {
       [nw](Gate* g) { g->clock = nw; });
 }
 
-void Wire::ResetClock(Var* nw) {
-  std::vector<Wire*> todo{this};
-  ResetCones(fnet, todo, nw);
-}
-
-void Net::ResetClock(Var* nw) {
-  NewMark();
+void ResetClock(Net* n, Var* nw) {
+  n->NewMark();
   SetIsClock(nw);
-  for (ItemList* l : ItemLists{outputs, locals})
+  for (ItemList* l : ItemLists{n->outputs, n->locals})
     for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->isclock = 0;
-  for (eList* e = inputs->first; e; e = e->next) static_cast<Var*>(e->pval)->isclock = 0;
+  for (eList* e = n->inputs->first; e; e = e->next) static_cast<Var*>(e->pval)->isclock = 0;
   std::vector<Wire*> todo;
-  PushWires(todo, asserts);
-  if (PseudoOut()) todo.push_back(PseudoOut()->generator);
-  PushWires(todo, locals);
-  PushWires(todo, outputs);
-  ResetCones(this, todo, nw);
-  for (eList* e = asserts->first; e; e = e->next) static_cast<Assert*>(e->pval)->clock = nw;
+  PushWires(todo, n->asserts);
+  if (n->PseudoOut()) todo.push_back(n->PseudoOut()->generator);
+  PushWires(todo, n->locals);
+  PushWires(todo, n->outputs);
+  ResetCones(n, todo, nw);
+  for (eList* e = n->asserts->first; e; e = e->next) static_cast<Assert*>(e->pval)->clock = nw;
 }

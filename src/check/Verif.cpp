@@ -17,8 +17,10 @@
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "ScopedMode.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
+#include "Verif.h"
 #include "symbols.h"
 
 namespace {
@@ -71,10 +73,11 @@ struct Checker {
   int Length(Type* t, Wire* eq) {
     Wire* w = SizeSource(t->aux->wsize);
     Net* owner = t->fnet ? t->fnet : n;
-    int saved = recdel;
-    recdel = 0;
-    Cte* v = w ? owner->GetValue(w, nullptr, 0) : nullptr;
-    recdel = saved;
+    Cte* v = nullptr;
+    if (w) {
+      ScopedMode<int> keep(recdel, 0);
+      v = owner->GetValue(w, nullptr, 0);
+    }
     if (!v) {
       (void)eq;
       KorvalError(897, "Net::OutOfBounds", "Undefined array bound ");
@@ -438,32 +441,33 @@ void Checker::Walk(Wire* root) {
 
 }  // namespace
 
-void Net::TypeCheckingInit() {
-  Checker ck(this);
-  // 1.-2. Types of every wire, booleans and integers alike.
-  inteqbool = 1;
-  ComputeCTypeInit();
-  auto positions = [this](ItemList* l) {
-    for (eList* e = l ? l->first : nullptr; e; e = e->next)
-      ComputeCType(static_cast<Var*>(e->pval)->vaux->position);
-  };
-  positions(outputs);
-  positions(inputs);
-  positions(locals);
-  // 3.-4.
-  inteqbool = 0;
-  if (!onetrue) IntToBool();
-  // 5.-6. The check proper.
-  NewMark();
+void TypeCheckingInit(Net* n) {
+  Checker ck(n);
+  // Types of every wire, booleans and integers alike.
+  {
+    ScopedMode<int> keep(inteqbool, 1);
+    n->ComputeCTypeInit();
+    auto positions = [n](ItemList* l) {
+      for (eList* e = l ? l->first : nullptr; e; e = e->next)
+        n->ComputeCType(static_cast<Var*>(e->pval)->vaux->position);
+    };
+    positions(n->outputs);
+    positions(n->inputs);
+    positions(n->locals);
+  }
+  // The literals 0 and 1 that stand for booleans become false and true.
+  if (!onetrue) IntToBool(n);
+  // The check proper, from every root back to the inputs.
+  n->NewMark();
   auto walk = [&ck](ItemList* l) {
     for (eList* e = l ? l->first : nullptr; e; e = e->next)
       ck.Walk(static_cast<Ident*>(e->pval)->generator);
   };
-  walk(outputs);
-  ck.Walk(PseudoOut() ? PseudoOut()->generator : nullptr);
-  walk(asserts);
-  walk(locals);
-  for (ItemList* l : ItemLists{outputs, inputs, locals})
+  walk(n->outputs);
+  ck.Walk(n->PseudoOut() ? n->PseudoOut()->generator : nullptr);
+  walk(n->asserts);
+  walk(n->locals);
+  for (ItemList* l : ItemLists{n->outputs, n->inputs, n->locals})
     for (eList* e = l->first; e; e = e->next) {
       Wire* x = static_cast<Var*>(e->pval)->vaux->position;
       if (x && !x->srcs->Empty()) ck.Walk(x);

@@ -12,8 +12,10 @@
 #include "EqName.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
+#include "ScopedMode.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
+#include "Verif.h"
 #include "symbols.h"
 
 namespace {
@@ -28,10 +30,8 @@ int ArrayLength(Type* t) {
   if (!w || !t->fnet) return -1;
   // The evaluation may fold the size expression; the constants it reads
   // stay for the other readers.
-  int saved = recdel;
-  recdel = 0;
+  ScopedMode<int> keep(recdel, 0);
   Cte* v = t->fnet->GetValue(w, nullptr, 0);
-  recdel = saved;
   return v && v->ival >= 0 ? v->ival : -1;
 }
 
@@ -246,9 +246,12 @@ void Warn(const char* where, const std::string& text) { KorvalWarning(875, where
 
 }  // namespace
 
-void Var::DefinedOnce() {
-  Net* n = fnet;
-  Wire* w = generator;
+// An output or local is defined exactly once, as a whole or element by
+// element (error 875 otherwise; no definition at all only warns when
+// nothing reads the variable).
+static void DefinedOnce(Var* v) {
+  Net* n = v->fnet;
+  Wire* w = v->generator;
   int defs = 0;
   std::vector<Op*> parts;
   if (w) {
@@ -274,42 +277,43 @@ void Var::DefinedOnce() {
     defs = ctes + ins + calls + ops;
   }
   if (defs == 0 && parts.empty()) {
-    std::string text = StrPrintf("No definition for %s in node %s", Name(this), Name(n));
+    std::string text = StrPrintf("No definition for %s in node %s", Name(v), Name(n));
     if (!w || w->dsts->Empty())
       Warn("Var::DefinedOnce", text);
     else
       Fail("Var::DefinedOnce", text);
   }
   if (defs > 1 || (defs == 1 && !parts.empty()))
-    Fail("Var::DefinedOnce", StrPrintf("Two definitions for %s in node %s", Name(this), Name(n)));
-  if (!parts.empty() && Structured(this)) {
+    Fail("Var::DefinedOnce", StrPrintf("Two definitions for %s in node %s", Name(v), Name(n)));
+  if (!parts.empty() && Structured(v)) {
     std::vector<Shape*> owned;
     Shape* shape = nullptr;
     long twice = -1, never = -1;
-    ElementCounts(this, parts, shape, twice, never, owned);
+    ElementCounts(v, parts, shape, twice, never, owned);
     // The first faulty element in the order of the paths.
     long first = twice < 0 ? never : never < 0 ? twice : (twice < never ? twice : never);
     if (first >= 0) {
       std::string path = PathText(shape, first);
       for (Shape* s : owned) delete s;
       Fail("Var::DefinedOnce",
-           StrPrintf("%s definitions for %s%s in node %s", first == twice ? "Two" : "No",
-                     Name(this), path.c_str(), Name(n)));
+           StrPrintf("%s definitions for %s%s in node %s", first == twice ? "Two" : "No", Name(v),
+                     path.c_str(), Name(n)));
     }
     for (Shape* s : owned) delete s;
   }
-  PlaceDefinedOnce();
+  PlaceDefinedOnce(v);
 }
 
-void Var::NotDefined() {
-  Wire* w = generator;
+// An input is not defined in the node (error 875 otherwise).
+static void NotDefined(Var* v) {
+  Wire* w = v->generator;
   if (w) {
     bool defined = false;
     Iter ir;
     Ident* id = nullptr;
     w->IdfBegin(ir);
     while (!defined && w->IdentIdf(ir, id))
-      defined = id->IsCte() || (id != this && id->IsVar() && static_cast<Var*>(id)->mode == INPUT);
+      defined = id->IsCte() || (id != v && id->IsVar() && static_cast<Var*>(id)->mode == INPUT);
     if (!defined && !w->srcs->Empty()) {
       Gate* g = nullptr;
       w->SrcBegin(ir);
@@ -317,14 +321,14 @@ void Var::NotDefined() {
     }
     if (defined)
       Fail("Var::NotDefined",
-           StrPrintf("one definition for %s in node %s", Name(this), Name(fnet)));
+           StrPrintf("one definition for %s in node %s", Name(v), Name(v->fnet)));
   }
-  PlaceDefinedOnce();
+  PlaceDefinedOnce(v);
 }
 
-void Var::PlaceDefinedOnce() {
-  Net* n = fnet;
-  Wire* x = vaux->position;
+void PlaceDefinedOnce(Var* v) {
+  Net* n = v->fnet;
+  Wire* x = v->vaux->position;
   if (x) {
     int defs = 0;
     std::vector<Op*> parts;
@@ -339,42 +343,42 @@ void Var::PlaceDefinedOnce() {
     }
     if (defs > 1 || (defs == 1 && !parts.empty()))
       Warn("Var::PlaceDefinedOnce",
-           StrPrintf("Placement : two definitions for %s in node %s", Name(this), Name(n)));
-    if (!parts.empty() && Structured(this)) {
+           StrPrintf("Placement : two definitions for %s in node %s", Name(v), Name(n)));
+    if (!parts.empty() && Structured(v)) {
       std::vector<Shape*> owned;
-      Shape* shape = MakeShape(type, owned);
+      Shape* shape = MakeShape(v->type, owned);
       std::vector<int> count(static_cast<size_t>(shape->scalars), 0);
       for (Op* p : parts) Cover(n, p, shape, count);
       for (long i = 0; i < shape->scalars; i++)
         if (count[i] >= 2)
           Warn("Var::PlaceDefinedOnce", StrPrintf("Floorplan: Two definitions for %s%s in node %s",
-                                                  Name(this), PathText(shape, i).c_str(), Name(n)));
+                                                  Name(v), PathText(shape, i).c_str(), Name(n)));
       for (Shape* s : owned) delete s;
     }
   }
-  if (generator) {
+  if (v->generator) {
     // The first variable of the same value whose position is defined.
     Var* w2 = nullptr;
     Iter ir;
     Var* u = nullptr;
-    generator->IdfBegin(ir);
-    while (!w2 && generator->VarIdf(ir, u))
-      if (u->generator == generator && u->vaux->position && !u->vaux->position->srcs->Empty())
+    v->generator->IdfBegin(ir);
+    while (!w2 && v->generator->VarIdf(ir, u))
+      if (u->generator == v->generator && u->vaux->position && !u->vaux->position->srcs->Empty())
         w2 = u;
-    if (w2 && w2 != this && x && !x->srcs->Empty() && w2->vaux->position != x)
+    if (w2 && w2 != v && x && !x->srcs->Empty() && w2->vaux->position != x)
       Warn("Var::PLaceDefinedOnce",
            StrPrintf("Extended placement : two definitions for V%d_%s andt V%d_%s in node %s",
-                     printag, Name(this), w2->printag, Name(w2), Name(n)));
+                     v->printag, Name(v), w2->printag, Name(w2), Name(n)));
   }
 }
 
-void Net::DefinedOnce() {
+void DefinedOnce(Net* n) {
   Iter ir;
   Var* v = nullptr;
-  outputs->Begin(ir);
-  while (outputs->Next(ir, v)) v->DefinedOnce();
-  locals->Begin(ir);
-  while (locals->Next(ir, v)) v->DefinedOnce();
-  inputs->Begin(ir);
-  while (inputs->Next(ir, v)) v->NotDefined();
+  n->outputs->Begin(ir);
+  while (n->outputs->Next(ir, v)) DefinedOnce(v);
+  n->locals->Begin(ir);
+  while (n->locals->Next(ir, v)) DefinedOnce(v);
+  n->inputs->Begin(ir);
+  while (n->inputs->Next(ir, v)) NotDefined(v);
 }

@@ -17,8 +17,10 @@
 #include "EqName.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
+#include "ScopedMode.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
+#include "Verif.h"
 #include "symbols.h"
 
 namespace {
@@ -254,37 +256,29 @@ int CallIntToBool(Call* c, Wire* w, int* td, int tds) {
   // formal, booleans and integers alike.
   Type* a = w->type;
   Type* f = n->GetLocalType(v->type);
-  inteqbool = 1;
   int j = 0;
-  while (!(Valid(a) ? a->Same(f, 1) : a == f)) {
-    if (!Valid(a)) {
-      inteqbool = 0;
-      return 0;
-    }
-    switch (a->ttype) {
-      case BOOL: inteqbool = 0; return 1;
-      case STRUCT:
-        if (j >= tds || td[j] < 0 || td[j] >= a->size) {
-          inteqbool = 0;
-          return 0;
-        }
-        a = a->subtypes[td[j++]];
-        break;
-      case ARRAY:
-        if (j >= tds) {
-          inteqbool = 0;
-          return 0;
-        }
-        a = a->size > 0 ? a->subtypes[0] : nullptr;
-        j++;
-        break;
-      case STATIC: a = a->size > 0 ? a->subtypes[0] : nullptr; break;
-      default: inteqbool = 0; return 0;
+  {
+    ScopedMode<int> keep(inteqbool, 1);
+    while (!(Valid(a) ? a->Same(f, 1) : a == f)) {
+      if (!Valid(a)) return 0;
+      switch (a->ttype) {
+        case BOOL: return 1;
+        case STRUCT:
+          if (j >= tds || td[j] < 0 || td[j] >= a->size) return 0;
+          a = a->subtypes[td[j++]];
+          break;
+        case ARRAY:
+          if (j >= tds) return 0;
+          a = a->size > 0 ? a->subtypes[0] : nullptr;
+          j++;
+          break;
+        case STATIC: a = a->size > 0 ? a->subtypes[0] : nullptr; break;
+        default: return 0;
+      }
     }
   }
   // 4. Booleans and integers apart again: the actual and the formal differ
   // only by integers in place of booleans.
-  inteqbool = 0;
   if (!(Valid(a) ? a->Same(f, 1) : a == f)) return 1;
   // 5. Otherwise the formal at the rest of the path.
   Type* t = Unstatic(f);
@@ -313,16 +307,16 @@ Wire* ConstWire(Net* n, Cte* c) {
 
 }  // namespace
 
-void Net::IntToBool() {
-  Type* sbool = GetType(0, 0, 0, nullptr, nullptr, BOOL);
-  Type* sint = GetType(0, 0, 0, nullptr, nullptr, INT);
-  sbool = GetType(0, 0, 1, &sbool, nullptr, STATIC);
-  sint = GetType(0, 0, 1, &sint, nullptr, STATIC);
+void IntToBool(Net* n) {
+  Type* sbool = n->GetType(0, 0, 0, nullptr, nullptr, BOOL);
+  Type* sint = n->GetType(0, 0, 0, nullptr, nullptr, INT);
+  sbool = n->GetType(0, 0, 1, &sbool, nullptr, STATIC);
+  sint = n->GetType(0, 0, 1, &sint, nullptr, STATIC);
   for (int b = 1; b >= 0; b--) {
-    // 1.-2.
-    Wire* bw = ConstWire(this, GetBConst(b));
+    // The wires of the constants true and 1 (then false and 0), typed.
+    Wire* bw = ConstWire(n, n->GetBConst(b));
     bw->type = sbool;
-    Wire* iw = ConstWire(this, GetIConst(b));
+    Wire* iw = ConstWire(n, n->GetIConst(b));
     iw->type = sint;
     ctgen = iw;
     // The input position of each reader cell: one pass over each reading
@@ -334,7 +328,8 @@ void Net::IntToBool() {
       for (int k = 0; k < g->inarity; k++)
         if (g->inputs[k] == iw && g->inel[k]) slot[g->inel[k]] = k;
     }
-    // 3.
+    // Each reader of the integer is reconnected to the boolean when what
+    // it reads ends up used as a boolean.
     for (eList* e = iw->dsts->first; e;) {
       eList* next = e->next;
       Gate* g = static_cast<Gate*>(e->pval);
@@ -359,7 +354,7 @@ void Net::IntToBool() {
       }
       e = next;
     }
-    // 4. Boolean names of the integer move to the boolean (assertions
+    // Boolean names of the integer move to the boolean (assertions
     // included: `assert 1` asserts true).
     for (eList* e = iw->idfs->first; e;) {
       eList* next = e->next;

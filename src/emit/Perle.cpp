@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Clock.h"
 #include "EqName.h"
 #include "Expand.h"
 #include "Net_ExtVar.h"
@@ -495,9 +496,9 @@ void Net::HardNet(Wire* root, int xilinx) {
 void Net::HardNetInit(int xilinx) {
   // 1. Clocks.
   if (oldclock)
-    ClockInit();
+    ClockInit(this);
   else
-    NewClockInit();
+    NewClockInit(this);
   // 2. The reset input.
   if (!xilinx) {
     Var* v = new Var(this, INPUT, Symbol("__init"), NetCounter++, nullptr, 0, BoolType(this));
@@ -530,7 +531,7 @@ void Net::HardNetInit(int xilinx) {
   for (Var* v : locs)
     if (v->alive && v->generator) HardNet(v->generator, xilinx);
   // 4. One clock.
-  ResetClock(nullptr);
+  ResetClock(this, nullptr);
   currentclocks.clear();
 }
 
@@ -861,7 +862,7 @@ void Prl0SuppressUseless(Net* n) {
     recdel = 0;
     Net::RemoveItem(n->locals, l);
     l->inlist = 0;
-    n->ChangeClock(l, o);
+    ChangeClock(n, l, o);
     l->Delete();
     recdel = saved;
   }

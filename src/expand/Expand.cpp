@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Clock.h"
+#include "Deadlock.h"
 #include "EqName.h"
 #include "Expand.h"
 #include "Net_Class.h"
@@ -18,6 +20,7 @@
 #include "StaticEval.h"
 #include "StructPaths.h"
 #include "Tool_ExtVar.h"
+#include "Verif.h"
 #include "Walk.h"
 #include "symbols.h"
 
@@ -136,8 +139,8 @@ void Net::TopBottomExpansion2() {
       [](Net* n) {
         if (n->ntype == NODE) CheckSizesKnown(n);
         if (verif == 1 && n->ntype == NODE) {
-          n->TypeCheckingInit();
-          n->DefinedOnce();
+          TypeCheckingInit(n);
+          DefinedOnce(n);
         }
         n->DropPolymorphismInit();
         n->EvalStaticExprInit();
@@ -476,7 +479,7 @@ static void BindCall(Net* self, Net* C, Call* call) {
         Var* u = actual[i] ? VarOf(actual[i], self) : nullptr;
         if (!v->isclock || !v->generator || !u) continue;
         u->isclock = 1;
-        C->ChangeClock(v, u);
+        ChangeClock(C, v, u);
       }
     }
     std::vector<Item*> ins = Members(C->inputs);
@@ -587,7 +590,7 @@ static void InlineCall(Net* self, Call* call) {
     KorvalError(639, "Net::Expansion", errst);
   }
   if (k) {
-    C->ChangeClock(nullptr, k);
+    ChangeClock(C, nullptr, k);
     for (Item* it : Members(C->consts)) {
       Cte* c = static_cast<Cte*>(it);
       Wire* cw = c->generator;
@@ -941,9 +944,9 @@ void FullExpansion() {
   // 3.
   NewMetaMark();
   if (oldclock)
-    mainnet->ClockInit();
+    ClockInit(mainnet);
   else
-    mainnet->NewClockInit();
+    NewClockInit(mainnet);
   // 4.
   NewMetaMark();
   mainnet->AssignPrefix("", 0, "");
@@ -959,8 +962,8 @@ void FullExpansion() {
   // 8.
   mainnet->Prl0ExtendPlacement();
   // 9.
-  if (verif && !perle0) mainnet->Deadlock();
-  mainnet->PlaceDeadlock();
+  if (verif && !perle0) Deadlock(mainnet);
+  PlaceDeadlock(mainnet);
   // 10. The locals become outputs (moved, not listed twice).
   if (nolocal) {
     for (Item* it : Members(mainnet->locals)) {

@@ -8,6 +8,7 @@
 #include "Expand.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
+#include "Verif.h"
 
 bool PlacedRelativeTo(Wire* pos, Wire* target) {
   std::unordered_set<Wire*> seen;
@@ -55,6 +56,6 @@ void Net::Prl0ExtendPlacement() {
     for (eList* e = inputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
     if (PseudoIn()) f(PseudoIn());
   };
-  each([](Var* v) { v->PlaceDefinedOnce(); });
+  each([](Var* v) { PlaceDefinedOnce(v); });
   each([](Var* v) { v->Prl0ExtendPlacement(); });
 }

@@ -347,17 +347,11 @@ class Var : public Ident {
   void Unroll();
   // A structured variable of one scalar takes its element's name and type.
   void GetRidOfOneElArray();
-  // ---- Definition checks of -v (src/check/Verif*.cpp) ----
-  // An output or local is defined exactly once (as a whole or element by
-  // element); an input is not defined; a position is defined at most once.
-  void DefinedOnce();
-  void NotDefined();
   // ---- Expansion ----
   Var* Copy(Net* nt, Net* ntc);
   void AssignPrefix(const char* pref, int symb, const char* suf);
   void FillAliasFile();
   void Prl0ExtendPlacement();
-  void PlaceDefinedOnce();
 };
 
 class Cte : public Ident {
@@ -474,11 +468,9 @@ class Op : public Gate {
   void StructUnroll();
   // w: the output being unrolled; the operator goes with its last output.
   void DeStructUnroll(Wire* w);
-  // ---- Expansion and clock calculus ----
+  // ---- Expansion ----
   Op* Copy(Net* nt, Net* ntc);
   void AssignPrefix(const char* pref, int symb, const char* suf);
-  Var* NewClock();
-  Var* Clock(int& clocking);
 };
 
 class Call : public Gate {
@@ -499,11 +491,9 @@ class Call : public Gate {
   // Lustre expression and dump (PrintNet.cpp).
   void LuxPrint();
   void FullDataPrint(Net* n);
-  // ---- Expansion and clock calculus ----
+  // ---- Expansion ----
   Call* Copy(Net* nt, Net* ntc);
   void AssignPrefix(const char* pref, int symb, const char* suf);
-  Var* NewClock();
-  Var* Clock(int& clocking);
 };
 
 // ---- Net -----------------------------------------------------------------
@@ -797,20 +787,6 @@ class Net : public Item {
   // one reaction of it. Both write to `outfile`.
   void Simul();
   void CCode();
-
-  // ---- Checks of -v (src/check/Verif*.cpp, src/check/Deadlock.cpp) ----
-  // Types and checks the whole net (types, bounds, calls).
-  void TypeCheckingInit();
-  // Reconnects the integer constants 0 and 1 used as booleans to false and
-  // true, and retypes the wires on the way.
-  void IntToBool();
-  // Single definitions of the outputs and locals, none of the inputs.
-  void DefinedOnce();
-  // Causality of the values / of the placement positions: a loop is
-  // printed as a chain of variables and ends the run (error 636).
-  void Deadlock();
-  void PlaceDeadlock();
-  [[noreturn]] void DeadlockNotify(TSort* sort);
   // ---- Expansion and inlining (src/expand) ----
   // Lists of items moved from one net to another: the item is put at the
   // end of l (a list of this net) and removed from l in O(1), with the
@@ -843,13 +819,6 @@ class Net : public Item {
   void AssignPrefix(const char* pref, int symb, const char* suf);
   void FillAliasFile();
   void SeparateMain();
-  // ---- Clock calculus (src/check/NewClock.cpp, Clock.cpp) ----
-  void NewClockInit();
-  void NewClock();
-  void ClockInit();
-  void Clock();
-  void ChangeClock(Var* old, Var* nw);
-  void ResetClock(Var* nw);
   // ---- Completion of placements (src/expand/Placement.cpp) ----
   void Prl0ExtendPlacement();
   // ---- Boolean hardware encoding (Perle.cpp) ----
@@ -973,11 +942,6 @@ class Wire : public ArenaObject {
   // text stays valid until the next call.
   const char* WhichEq();
 
-  // ---- Causality walk of -v (src/check/Deadlock.cpp) ----
-  // Records in sort the dependencies of svr (null at a root) on the
-  // variables and calls this wire's value depends on, without a pre between.
-  void Deadlock(TSort* sort, Item* svr);
-
   // Lustre expression, left sides and dump (PrintNet.cpp).
   void LuxPrint();
   void LuxPrintLeft();
@@ -987,14 +951,10 @@ class Wire : public ArenaObject {
   // ---- Unrolling of structured values (expand/Unroll.cpp) ----
   // Unrolls the cone that defines the wire (first: 1 for a root).
   void Unroll(int first);
-  // ---- Expansion and clock calculus ----
+  // ---- Expansion ----
   Wire* Copy(Net* nt, Net* ntc);
   void Components(Net* pal, Net* neo);
   void AssignPrefix(const char* pref, int symb, const char* suf);
-  Var* NewClock(int ignore);
-  Var* Clock(int& clocking);
-  void ChangeClock(Var* old, Var* nw);
-  void ResetClock(Var* nw);
 
   // ---- Placement expressions (Perle.cpp) ----
   // Evaluates the placement on this position wire: absolute (prepl 0) or

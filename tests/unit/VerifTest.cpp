@@ -8,10 +8,12 @@
 #include <string>
 
 #include "BuildNet.h"
+#include "Deadlock.h"
 #include "EqName.h"
 #include "FrontEndFixture.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "Verif.h"
 #include "symbols.h"
 
 namespace {
@@ -44,7 +46,7 @@ TEST(Deadlock, LoopThroughTwoVariablesPrintsTheChain) {
   Net* n = Main(
       "node main(a: int) returns (x: int); var y: int;\n"
       "let x = y + a; y = x * 2; tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "x") + " --> " + V(n, "y") + " --> " + V(n, "x")));
 }
 
@@ -53,7 +55,7 @@ TEST(Deadlock, OnlyTheLoopIsPrinted) {
   Net* n = Main(
       "node main(a: int) returns (o: int); var y, z, b: int;\n"
       "let o = y * 2; y = z + b; z = if a > 0 then y else 0; b = a + 1; tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "y") + " --> " + V(n, "z") + " --> " + V(n, "y")));
 }
 
@@ -61,8 +63,8 @@ TEST(Deadlock, PreAndArrowBreakNothingButPre) {
   Net* n = Main(
       "node main(a: int) returns (x, y: int);\n"
       "let x = 0 -> pre x + a; y = a -> pre (y + x); tel");
-  n->Deadlock();
-  n->PlaceDeadlock();
+  Deadlock(n);
+  PlaceDeadlock(n);
   // The sort left nothing behind.
   EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("x")))->aux->sorel, nullptr);
 }
@@ -71,7 +73,7 @@ TEST(Deadlock, LoopThroughAnExternalNode) {
   Net* n = Main(
       "extern node f(a: int) returns (b: int);\n"
       "node main(a: int) returns (x: int); let x = f(x); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "x") + " -->  ...  --> " + V(n, "x")));
 }
 
@@ -80,7 +82,7 @@ TEST(Deadlock, CallOfANodeIsOneElementWhateverItsBody) {
   Net* n = Main(
       "node g(a, b: int) returns (c: int); let c = a + pre b; tel\n"
       "node main(a: int) returns (x: int); let x = g(a, x); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1),
               "Combinatorial loop :\n" + V(n, "x") + " -->  ...  --> ");
 }
 
@@ -121,9 +123,9 @@ Net* MainOnLargeStack(const std::string& text) {
 TEST(Deadlock, LongChainAndLongLoopNeedNoDeepStack) {
   // The checks run here on the test's own thread, with an ordinary stack.
   Net* n = MainOnLargeStack(Chain(100000, false));
-  n->Deadlock();
+  Deadlock(n);
   n = MainOnLargeStack(Chain(10000, true));
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1),
               "Combinatorial loop :\n" + V(n, "o") + " --> " + V(n, "x9998") + " --> .* --> " +
                   V(n, "x0") + " --> " + V(n, "o") + "\n" + kDeadlock + "$");
 }
@@ -134,17 +136,17 @@ TEST(Deadlock, LoopThroughAnUnnamedValueReadTwice) {
   Net* n = Main(
       "extern node g2(a: int^2) returns (b: int^2);\n"
       "node main(u: int) returns (a, q: int); let [a, q] = g2([u, q]); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "q") + " -->  ...  --> " + V(n, "q")));
   // The same through an operator (its result is the unnamed value).
   n = Main("node main(u: int) returns (a, q: int); let [a, q] = [u, q] + [1, 1]; tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "q") + " --> " + V(n, "q")));
   // Without the loop: the check passes and leaves no sort node behind.
   n = Main(
       "extern node g2(a: int^2) returns (b: int^2);\n"
       "node main(u: int) returns (a, q: int); let [a, q] = g2([u, 0 -> pre q]); tel");
-  n->Deadlock();
+  Deadlock(n);
   EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("q")))->aux->sorel, nullptr);
 }
 
@@ -153,7 +155,7 @@ TEST(Deadlock, LoopThroughTheClockOfACallWithoutArguments) {
       "extern node tick() returns (t: bool);\n"
       "node main(u: bool) returns (c: bool; k: bool when c);\n"
       "let k = tick(() when c); c = u and current(k); tel");
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1),
               LoopReport(V(n, "c") + " --> " + V(n, "k") + " -->  ...  --> " + V(n, "k")));
 }
 
@@ -168,14 +170,14 @@ TEST(Deadlock, LoopThroughCallsOnlyWithNoNamedWire) {
       "let y = h(x); x = f(g(x)); tel");
   Var* x = static_cast<Var*>(n->GetItem(Symbol("x")));
   x->generator->RemoveIdf(x);
-  EXPECT_EXIT(n->Deadlock(), ::testing::ExitedWithCode(1), LoopReport("g_C0 --> f_C0 --> g_C0"));
+  EXPECT_EXIT(Deadlock(n), ::testing::ExitedWithCode(1), LoopReport("g_C0 --> f_C0 --> g_C0"));
 }
 
 TEST(Deadlock, PositionDefinedFromItself) {
   Net* n = Main(
       "node main(a: int) returns (x: int); var y: int;\n"
       "let x = a; y = a; x at (0, 1) from y; y at (1, 0) from x; tel");
-  EXPECT_EXIT(n->PlaceDeadlock(), ::testing::ExitedWithCode(1), "Combinatorial loop :\n");
+  EXPECT_EXIT(PlaceDeadlock(n), ::testing::ExitedWithCode(1), "Combinatorial loop :\n");
 }
 
 }  // namespace
@@ -218,14 +220,14 @@ TEST(DefinedOnce, TableOfCases) {
     Net* n = Main(std::string("node main(a: int) returns ") + c.decls + "\nlet " + c.eqs + " tel");
     if (c.exit < 0) {
       testing::internal::CaptureStderr();
-      n->DefinedOnce();
+      DefinedOnce(n);
       std::string err = testing::internal::GetCapturedStderr();
       EXPECT_NE(err.find(c.message), std::string::npos) << c.eqs << "\n" << err;
       if (!*c.message) {
         EXPECT_EQ(err, "") << c.eqs;
       }
     } else {
-      EXPECT_EXIT(n->DefinedOnce(), ::testing::ExitedWithCode(c.exit), c.message) << c.eqs;
+      EXPECT_EXIT(DefinedOnce(n), ::testing::ExitedWithCode(c.exit), c.message) << c.eqs;
     }
   }
 }
@@ -288,10 +290,10 @@ TEST(TypeChecking, TableOfCases) {
   for (const TypeCase& c : kTypeCases) {
     Net* n = Main(c.program);
     if (!c.message) {
-      n->TypeCheckingInit();
-      n->DefinedOnce();
+      TypeCheckingInit(n);
+      DefinedOnce(n);
     } else {
-      EXPECT_EXIT(n->TypeCheckingInit(), ::testing::ExitedWithCode(1),
+      EXPECT_EXIT(TypeCheckingInit(n), ::testing::ExitedWithCode(1),
                   std::string("^\n") + c.message + "$")
           << c.program;
     }
@@ -317,7 +319,7 @@ TEST(IntToBool, LiteralsReadAsBooleansOnlyWhereABooleanIsNeeded) {
       "let x = if 1 then a + 1 else a; y = (b = 1) and 0; z = 1; tel";
   Net* n = Main(program);
   onetrue = 0;
-  n->TypeCheckingInit();
+  TypeCheckingInit(n);
   Wire* t = n->GetBConst(1)->generator;
   Wire* f = n->GetBConst(0)->generator;
   Wire* one = n->GetIConst(1)->generator;
@@ -328,13 +330,13 @@ TEST(IntToBool, LiteralsReadAsBooleansOnlyWhereABooleanIsNeeded) {
   EXPECT_NE(Reader(f, YAnd), nullptr);
   // The boolean output defined by the literal names the wire of true.
   EXPECT_EQ(static_cast<Var*>(n->GetItem(Symbol("z")))->generator, t);
-  n->DefinedOnce();
+  DefinedOnce(n);
 
   // Without the identification, the same program is a type error: the
   // wire of the literal, read first as the condition, is named z.
   n = Main(program);
   onetrue = 1;
-  EXPECT_EXIT(n->TypeCheckingInit(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(TypeCheckingInit(n), ::testing::ExitedWithCode(1),
               "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of z "
               "in node main");
   onetrue = 0;
