@@ -792,11 +792,6 @@ class Net : public Item {
   // Every call passing static values gets an instance of its node made
   // for them; the static inputs leave the call.
   void EvalStaticInputs();
-  // ---- C generator (Simul.cpp) ----
-  // -s: a stand-alone simulator of this net; -c: one C function computing
-  // one reaction of it. Both write to `outfile`.
-  void Simul();
-  void CCode();
 
   // ---- Checks of -v (src/check/Verif*.cpp, src/check/Deadlock.cpp) ----
   // Types and checks the whole net (types, bounds, calls).
@@ -852,12 +847,6 @@ class Net : public Item {
   void ResetClock(Var* nw);
   // ---- Completion of placements (src/expand/Placement.cpp) ----
   void Prl0ExtendPlacement();
-  // ---- Boolean hardware encoding (Perle.cpp) ----
-  void HardNetInit(int xilinx);
-  void HardNet(Wire* w, int xilinx);
-  Wire* HardClock(Var* vr);
-  // ---- BLIF writer (Blif.cpp) ----
-  void BlifPrint();
   // ---- Unused-logic removal (Unused.cpp) ----
   void OptimizeLogicInit();
   void OptimizeLogic();
@@ -995,12 +984,6 @@ class Wire : public ArenaObject {
   Var* Clock(int& clocking);
   void ChangeClock(Var* old, Var* nw);
   void ResetClock(Var* nw);
-
-  // ---- Placement expressions (Perle.cpp) ----
-  // Evaluates the placement on this position wire: absolute (prepl 0) or
-  // pre-placement (prepl 1), relative ones followed to their base; ok is 1
-  // when a placement applies.
-  void Prl0Position(int prepl, int& x, int& y, int& ok);
 
   // ---- Shared walks (Net.cpp) ----
   // The gates that drive the wire, in order: a copy, so that the caller
