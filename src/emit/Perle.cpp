@@ -1,12 +1,9 @@
 // The Perle netlist writer (options -0, -9 and -1): the main net, once
 // encoded as a boolean circuit with registers and enables (-p), as Lisp
 // functions of cells placed where the placement file puts them.
-#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
