@@ -235,20 +235,20 @@ void PrintPlacement(Net* n) {
 
 }  // namespace
 
-// One model for this net, then one for each net it calls (each once per
+// One model for n, then one for each net it calls (each once per
 // meta-mark epoch). Needs: a net of boolean gates and registers (-h or -p).
-void Net::BlifPrint() {
-  if (MetaMarked()) return;
-  SetMetaMark();
-  PrintHeader(this);
-  PrintCommand(this);
-  PrintAssert(this);
-  PrintPlacement(this);
+static void BlifPrint(Net* n) {
+  if (n->MetaMarked()) return;
+  n->SetMetaMark();
+  PrintHeader(n);
+  PrintCommand(n);
+  PrintAssert(n);
+  PrintPlacement(n);
   Aff(".end\n");
-  for (eList* e = calls->first; e; e = e->next) {
+  for (eList* e = n->calls->first; e; e = e->next) {
     Call* c = static_cast<Call*>(e->pval);
-    if (c->net) c->net->BlifPrint();
+    if (c->net) BlifPrint(c->net);
   }
 }
 
-void BlifPrint() { mainnet->BlifPrint(); }
+void BlifPrint() { BlifPrint(mainnet); }

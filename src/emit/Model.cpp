@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
+#include "Hardware.h"
 #include "Net_ExtVar.h"
 #include "Netlist.h"
 #include "Options.h"
@@ -14,8 +15,6 @@
 #include "Walk.h"
 #include "Writers.h"
 #include "symbols.h"
-
-extern Var* globalreset;
 
 namespace {
 

@@ -1,7 +1,10 @@
-// Look-ups shared by the netlist writers (Model, Perle): the scalar kind of
-// a type and the identifier a wire's equation is written for.
+// Look-ups shared by the hardware encoding and the netlist writers (Model,
+// Perle, BLIF): the scalar kind of a type, the identifier a wire's equation
+// is written for, placements, and a walk of the cones of the roots.
 #ifndef KORVAL_NETLIST_H
 #define KORVAL_NETLIST_H
+
+#include <vector>
 
 #include "Net_Class.h"
 #include "Walk.h"
@@ -19,13 +22,30 @@ inline int BaseKind(Type* t) {
   return -1;
 }
 
+// The boolean type of n.
+inline Type* BoolType(Net* n) { return n->GetType(0, 0, 0, nullptr, nullptr, BOOL); }
+
+// Visits every live wire of the cones of roots once, in a new mark epoch
+// of n.
+template <class F>
+void WalkCones(Net* n, const std::vector<Wire*>& roots, F visit) {
+  n->NewMark();
+  ForEachInCone(n, roots, true, visit, [](Gate*) {});
+}
+
+// Evaluates the placement on the position wire w: absolute (prepl 0) or
+// pre-placement (prepl 1), relative ones followed to their base; ok is 1
+// when a placement applies. A relative chain that loops ends the run
+// (error 636).
+void Prl0Position(Wire* w, int prepl, int& x, int& y, int& ok);
+
 // Evaluates v's placement (absolute with prepl 0, pre-placement with 1)
 // into its xpos and ypos; isplaced (ispreplaced) becomes 1 when one
 // applies.
 inline void PlaceVar(Var* v, int prepl) {
   VarAux* a = v->VAux();
   int placed = prepl ? a->ispreplaced : a->isplaced;
-  v->vaux->position->Prl0Position(prepl, a->xpos, a->ypos, placed);
+  Prl0Position(v->vaux->position, prepl, a->xpos, a->ypos, placed);
   (prepl ? a->ispreplaced : a->isplaced) = static_cast<uint8_t>(placed);
 }
 

@@ -1,12 +1,9 @@
-// The boolean hardware encoding (options -p and -h): the expanded main
-// net of a boolean program becomes a synchronous circuit of gates and
-// registers on one clock, ready for the netlist writers.
-#include <algorithm>
+// The Perle netlist writer (options -0, -9 and -1): the main net, once
+// encoded as a boolean circuit with registers and enables (-p), as Lisp
+// functions of cells placed where the placement file puts them.
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,523 +14,11 @@
 #include "Net_ExtVar.h"
 #include "Netlist.h"
 #include "Options.h"
+#include "ScopedMode.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
 #include "Writers.h"
 #include "symbols.h"
-
-// Under -h: the input "__init", true at the first instant only.
-Var* globalreset = nullptr;
-
-namespace {
-
-// A clock that names a variable: neither the base clock nor undetermined.
-bool IsClockVar(const Var* c) { return c && !IsUndetermined(c); }
-
-Type* BoolType(Net* n) { return n->GetType(0, 0, 0, nullptr, nullptr, BOOL); }
-
-// The first operator driving w when it is of kind ytype, or null.
-Op* DrivingOpOf(Wire* w, int ytype) {
-  Op* op = FirstOpSrc(w);
-  return op && op->ytype == ytype ? op : nullptr;
-}
-
-// Whether the value on w is known not to be a boolean: a name, a computed
-// type or the operator that drives it says it is an integer, a real or
-// some other non-boolean value.
-bool KnownNonBool(Wire* w) {
-  if (!w) return false;
-  int k = BaseKind(w->type);
-  if (k >= 0 && k != BOOL) return true;
-  Iter ir;
-  Ident* id = nullptr;
-  w->IdfBegin(ir);
-  while (w->IdentIdf(ir, id)) {
-    int kind = BaseKind(id->type);
-    if (kind >= 0 && kind != BOOL) return true;
-  }
-  Op* op = FirstOpSrc(w);
-  if (!op) return false;
-  switch (op->ytype) {
-    case YUMinus:
-    case YMul:
-    case YDiv:
-    case YMod:
-    case YSum:
-    case YMinus:
-    case YInt:
-    case YReel:
-    case YSlash:
-    case YPower:
-    case YLength: return true;
-    default: return false;
-  }
-}
-
-// The first constant of a scalar boolean or integer type naming w.
-Cte* ScalarConst(Wire* w) {
-  Iter ir;
-  Cte* c = nullptr;
-  w->IdfBegin(ir);
-  while (w->CteIdf(ir, c)) {
-    int k = BaseKind(c->type);
-    if (k == BOOL || k == INT) return c;
-  }
-  return nullptr;
-}
-
-// The clock of the operand of every current operator, read before any
-// rewrite: merging a sampled wire into its source (when) takes its clock
-// away from the currents that read it later in the walk.
-std::unordered_map<Op*, Var*> currentclocks;
-
-// One step of the iterative walk: a wire to visit, and once its driver is
-// known, the operator whose inputs are walked before the rewrite.
-struct Frame {
-  Wire* w;
-  Op* op;       // the operator driving w (null: none, or not handled)
-  Op* walked;   // the operator whose inputs are walked (op, or a current under op)
-  int next;     // next input of `walked` to visit
-  int started;  // 0 until w is marked and its operator looked at
-  Var* clock;   // the clock captured before the walk (current, pre of current)
-};
-
-}  // namespace
-
-// ---- Building blocks ----------------------------------------------------------
-
-// A new operator of the given kind reading a (and b) into a new wire; the
-// new wire counts as visited.
-static Wire* NewGate(Net* n, int ytype, Wire* a, Wire* b = nullptr) {
-  int k = b ? 2 : 1;
-  Wire** in = NewWireArray(k);
-  in[0] = a;
-  if (b) in[1] = b;
-  Wire* o = new Wire(n);
-  o->type = BoolType(n);
-  o->ctypesize = 1;
-  Wire** out = NewWireArray(1);
-  out[0] = o;
-  new Op(n, ytype, k, 1, in, out);
-  o->SetMark(n);
-  return o;
-}
-
-// The operator of kind ytype reading a (and b) drives w.
-static void DriveBy(Net* n, Wire* w, int ytype, Wire* a, Wire* b = nullptr) {
-  int k = b ? 2 : 1;
-  Wire** in = NewWireArray(k);
-  in[0] = a;
-  if (b) in[1] = b;
-  Wire** out = NewWireArray(1);
-  out[0] = w;
-  new Op(n, ytype, k, 1, in, out);
-}
-
-// Replaces old (which drives w) by an operator of kind ytype.
-static void ReplaceBy(Net* n, Op* old, Wire* w, int ytype, Wire* a, Wire* b = nullptr) {
-  DriveBy(n, w, ytype, a, b);
-  old->Delete();
-}
-
-// Gives w a name: a new boolean local "loc" when no variable names it.
-static void NameWire(Net* n, Wire* w) {
-  if (!w || HasVar(w)) return;
-  Var* l = n->AddLocal(Symbol("loc"), nullptr, 0, BoolType(n));
-  w->Absorb(l->generator);
-}
-
-// The wire of a variable, made when it has none.
-static Wire* Generator(Net* n, Var* v) {
-  if (!v->generator) v->Define(new Wire(n));
-  return v->generator;
-}
-
-Wire* Net::HardClock(Var* vr) {
-  if (!vr) return GetBConst(1)->generator;
-  if (!IsClockVar(vr->vaux->clock)) return Generator(this, vr);
-  if (vr->vaux->clockwire && vr->vaux->clockwire->alive) return vr->vaux->clockwire;
-  Wire* own = Generator(this, vr);
-  vr->VAux()->clockwire = NewGate(this, YAnd, own, HardClock(vr->vaux->clock));
-  return vr->vaux->clockwire;
-}
-
-// ---- The rewrites, once the inputs are walked ---------------------------------
-
-// w = a when c  ==>  w merged into a (the clock lives on in the enables of
-// the registers that read it). Nothing upstream is deleted.
-static Wire* RewriteWhen(Op* op, Wire* w) {
-  Wire* a = op->inputs[0];
-  if (!a) return w;
-  a->Absorb(w);
-  int saved = recdel;
-  recdel = 0;
-  op->Delete();
-  recdel = saved;
-  return a;
-}
-
-// A comparison of two booleans (false < true) as gates.
-static void RewriteCompare(Net* n, Op* op, Wire* w) {
-  Wire* a = op->inputs[0];
-  Wire* b = op->inputs[1];
-  switch (op->ytype) {
-    case YEqual:
-      ReplaceBy(n, op, w, YOr, NewGate(n, YAnd, a, b), NewGate(n, YNot, NewGate(n, YOr, a, b)));
-      return;
-    case YNEqual:
-      ReplaceBy(n, op, w, YOr, NewGate(n, YAnd, NewGate(n, YNot, a), b),
-                NewGate(n, YAnd, a, NewGate(n, YNot, b)));
-      return;
-    case YLT: ReplaceBy(n, op, w, YAnd, NewGate(n, YNot, a), b); return;
-    case YGT: ReplaceBy(n, op, w, YAnd, a, NewGate(n, YNot, b)); return;
-    case YLTE: ReplaceBy(n, op, w, YOr, NewGate(n, YNot, a), b); return;
-    case YGTE: ReplaceBy(n, op, w, YOr, a, NewGate(n, YNot, b)); return;
-    case YImp: ReplaceBy(n, op, w, YOr, NewGate(n, YNot, a), b); return;
-  }
-  KORVAL_INTERNAL("RewriteCompare: not a comparison");
-}
-
-// w = current a, a on clock c  ==>  w = E and a or not E and P, P = pre w.
-static void RewriteCurrent(Net* n, Op* op, Wire* w, Var* c) {
-  Wire* a = op->inputs[0];
-  Wire* e = n->HardClock(c);
-  Wire* ne = NewGate(n, YNot, e);
-  Wire* p = new Wire(n);
-  p->type = BoolType(n);
-  p->SetMark(n);
-  NameWire(n, p);
-  DriveBy(n, p, YPre, w);
-  ReplaceBy(n, op, w, YOr, NewGate(n, YAnd, e, a), NewGate(n, YAnd, ne, p));
-  NameWire(n, w);
-}
-
-// -h: w = pre a on clock c  ==>  w = PRE(E and a or not E and w).
-static void RewritePreReset(Net* n, Op* op, Wire* w) {
-  if (!IsClockVar(op->clock)) return;
-  Wire* a = op->inputs[0];
-  Wire* e = n->HardClock(op->clock);
-  Wire* ne = NewGate(n, YNot, e);
-  Wire* x = NewGate(n, YOr, NewGate(n, YAnd, e, a), NewGate(n, YAnd, ne, w));
-  ReplaceBy(n, op, w, YPre, x);
-  NameWire(n, w);
-}
-
-// -p: w = pre a on clock c  ==>  w = register of a enabled by E.
-static void RewritePreEnable(Net* n, Op* op, Wire* w) {
-  if (IsClockVar(op->clock)) {
-    Wire* a = op->inputs[0];
-    ReplaceBy(n, op, w, YPreWhen, a, n->HardClock(op->clock));
-  }
-  NameWire(n, w);
-}
-
-// -p: w = pre (current y), y on clock c  ==>  w = register of y enabled by
-// E; the current goes when nothing else reads it.
-static void RewritePreCurrent(Net* n, Op* op, Op* cur, Wire* w, Var* c) {
-  Wire* y = cur->inputs[0];
-  Wire* a = op->inputs[0];
-  DriveBy(n, w, YPreWhen, y, n->HardClock(c));
-  a->RemoveDst(op, 0);
-  NameWire(n, w);
-}
-
-// -h: the first-instant signal of clock c: __init on the base clock, else
-// the local "init_on_c", true from the reset to the end of c's first tick.
-static Wire* FirstInstant(Net* n, Var* c) {
-  Wire* r = globalreset->generator;
-  if (!IsClockVar(c)) return r;
-  if (c->vaux->reset && c->vaux->reset->alive && c->vaux->reset->generator)
-    return c->vaux->reset->generator;
-  std::snprintf(printbuf, sizeof printbuf, "init_on_%s", GetString(c->symbol));
-  Var* l = n->AddLocal(Symbol(printbuf), nullptr, 0, BoolType(n));
-  c->VAux()->reset = l;
-  Wire* lw = l->generator;
-  lw->type = BoolType(n);
-  lw->SetMark(n);
-  Wire* z = new Wire(n);
-  z->type = BoolType(n);
-  z->SetMark(n);
-  Wire* y = NewGate(n, YAnd, NewGate(n, YNot, r), z);
-  DriveBy(n, lw, YOr, r, y);
-  Wire* p = NewGate(n, YAnd, NewGate(n, YNot, n->HardClock(c)), lw);
-  DriveBy(n, z, YPre, p);
-  return lw;
-}
-
-// -h: w = a -> b  ==>  w = I and a or not I and b.
-static void RewriteArrowReset(Net* n, Op* op, Wire* w) {
-  Wire* a = op->inputs[0];
-  Wire* b = op->inputs[1];
-  Wire* i = FirstInstant(n, op->clock);
-  ReplaceBy(n, op, w, YOr, NewGate(n, YAnd, i, a), NewGate(n, YAnd, NewGate(n, YNot, i), b));
-}
-
-// -p: w = a -> b  ==>  w = not F and a or F and b, with F a register of
-// true (enabled by the clock) that is false until the first tick.
-static void RewriteArrowEnable(Net* n, Op* op, Wire* w) {
-  Wire* a = op->inputs[0];
-  Wire* b = op->inputs[1];
-  Wire* t = n->GetBConst(1)->generator;
-  Wire* f = new Wire(n);
-  f->type = BoolType(n);
-  f->SetMark(n);
-  NameWire(n, f);
-  if (IsClockVar(op->clock))
-    DriveBy(n, f, YPreWhen, t, n->HardClock(op->clock));
-  else
-    DriveBy(n, f, YPre, t);
-  ReplaceBy(n, op, w, YOr, NewGate(n, YAnd, NewGate(n, YNot, f), a), NewGate(n, YAnd, f, b));
-}
-
-// ---- The walk -------------------------------------------------------------------
-
-// Whether the inputs of a comparison are booleans (or not known otherwise).
-static bool BooleanOperands(Op* op) {
-  for (int i = 0; i < op->inarity; i++)
-    if (KnownNonBool(op->inputs[i])) return false;
-  return op->inarity == 2;
-}
-
-// -p, "k -> pre y" with k a constant: 0 when the arrow can go (false ->
-// pre y: the register already starts at false), 1 when the register can
-// hold not y instead (true -> pre y), -1 for the general case. Negating
-// the register changes the value on its wire, so that is done only when
-// the arrow is its one reader and nothing names it.
-static int ArrowOfPre(Op* op) {
-  Wire* a = op->inputs[0];
-  Wire* b = op->inputs[1];
-  if (!a || !b) return -1;
-  Cte* k = ScalarConst(a);
-  Op* q = DrivingOpOf(b, YPre);
-  if (!k || !q || !q->inputs[0]) return -1;
-  int value = BaseKind(k->type) == BOOL ? k->bval : k->ival;
-  if (value == 0) return 0;
-  if (value != 1) return -1;
-  Iter ir;
-  Item* id = nullptr;
-  b->IdfBegin(ir);
-  if (b->NextIdf(ir, id)) return -1;
-  eList* d = b->dsts->first;
-  if (!d || d->next || d->pval != op) return -1;
-  return 1;
-}
-
-// The clock of the operand of a current operator (null: none known).
-static Var* OperandClock(Op* cur) {
-  auto it = currentclocks.find(cur);
-  Var* c = it != currentclocks.end() ? it->second
-           : cur->inputs[0]          ? cur->inputs[0]->clock
-                                     : nullptr;
-  return IsClockVar(c) ? c : nullptr;
-}
-
-// Visits every live wire of the cones of roots once, in a new mark epoch
-// of n.
-template <class F>
-static void WalkCones(Net* n, const std::vector<Wire*>& roots, F visit) {
-  n->NewMark();
-  ForEachInCone(n, roots, true, visit, [](Gate*) {});
-}
-
-// Records the operand clock of every current operator of the net.
-static void NoteCurrentClocks(Net* n, const std::vector<Wire*>& roots) {
-  currentclocks.clear();
-  WalkCones(n, roots, [](Wire* w) {
-    Iter ir;
-    Op* op = nullptr;
-    w->SrcBegin(ir);
-    while (w->OpSrc(ir, op))
-      if (op->ytype == YCurrent && op->inputs[0]) currentclocks[op] = op->inputs[0]->clock;
-  });
-}
-
-void Net::HardNet(Wire* root, int xilinx) {
-  std::vector<Frame> st;
-  st.push_back(Frame{root, nullptr, nullptr, 0, 0, nullptr});
-  while (!st.empty()) {
-    Frame& f = st.back();
-    if (!f.started) {
-      Wire* w = f.w;
-      if (!w || !w->alive || w->Marked(this)) {
-        st.pop_back();
-        continue;
-      }
-      w->SetMark(this);
-      f.started = 1;
-      Op* op = FirstOpSrc(w);
-      if (op) {
-        switch (op->ytype) {
-          case YCond:
-          case YNot:
-          case YXor:
-          case YOr:
-          case YAnd:
-          case YOnlyOne:
-          case YWhen: f.op = f.walked = op; break;
-          case YEqual:
-          case YNEqual:
-          case YLT:
-          case YLTE:
-          case YGT:
-          case YGTE:
-          case YImp:
-            if (BooleanOperands(op)) f.op = f.walked = op;
-            break;
-          case YCurrent:
-            f.op = f.walked = op;
-            f.clock = OperandClock(op);
-            break;
-          case YPre: {
-            f.op = f.walked = op;
-            Op* cur = xilinx ? DrivingOpOf(op->inputs[0], YCurrent) : nullptr;
-            if (cur && OperandClock(cur)) {
-              // pre (current y): y's own inputs are walked.
-              f.walked = cur;
-              f.clock = OperandClock(cur);
-            }
-            break;
-          }
-          case YArrow: {
-            f.op = f.walked = op;
-            if (!xilinx) break;
-            int shape = ArrowOfPre(op);
-            if (shape == 0) {
-              // false -> pre y: the register alone.
-              Wire* b = op->inputs[1];
-              b->Absorb(w);
-              int saved = recdel;
-              recdel = 0;
-              op->Delete();
-              recdel = saved;
-              b->UnsetMark(this);
-              f = Frame{b, nullptr, nullptr, 0, 0, nullptr};
-              continue;
-            }
-            if (shape == 1) {
-              // true -> pre y: w = not (pre (not y)).
-              Wire* b = op->inputs[1];
-              Op* q = DrivingOpOf(b, YPre);
-              Wire* y = q->inputs[0];
-              q->ReplaceInput(y, NewGate(this, YNot, y), 0);
-              ReplaceBy(this, op, w, YNot, b);
-              w->UnsetMark(this);
-              f = Frame{w, nullptr, nullptr, 0, 0, nullptr};
-              st.push_back(Frame{y, nullptr, nullptr, 0, 0, nullptr});
-              continue;
-            }
-            break;
-          }
-          default: break;
-        }
-      }
-    }
-    // Walk the inputs, one frame at a time.
-    if (f.walked && f.walked->alive && f.next < f.walked->inarity) {
-      Wire* in = f.walked->inputs[f.next++];
-      st.push_back(Frame{in, nullptr, nullptr, 0, 0, nullptr});
-      continue;
-    }
-    // Rewrite.
-    Wire* w = f.w;
-    Op* op = f.op;
-    Var* clock = f.clock;
-    Op* walked = f.walked;
-    st.pop_back();
-    if (op && op->alive) {
-      switch (op->ytype) {
-        case YWhen: w = RewriteWhen(op, w); break;
-        case YEqual:
-        case YNEqual:
-        case YLT:
-        case YLTE:
-        case YGT:
-        case YGTE:
-        case YImp: RewriteCompare(this, op, w); break;
-        case YCurrent: RewriteCurrent(this, op, w, clock); break;
-        case YPre:
-          if (walked != op)
-            RewritePreCurrent(this, op, walked, w, clock);
-          else if (xilinx)
-            RewritePreEnable(this, op, w);
-          else
-            RewritePreReset(this, op, w);
-          break;
-        case YArrow:
-          if (xilinx)
-            RewriteArrowEnable(this, op, w);
-          else
-            RewriteArrowReset(this, op, w);
-          break;
-        default: break;
-      }
-    }
-    // The inputs of the calls that drive the wire.
-    if (w && w->alive) {
-      std::vector<Wire*> ins;
-      Iter ir;
-      Call* cl = nullptr;
-      w->SrcBegin(ir);
-      while (w->CallSrc(ir, cl))
-        for (int i = 0; i < cl->inarity; i++) ins.push_back(cl->inputs[i]);
-      for (size_t i = ins.size(); i-- > 0;)
-        st.push_back(Frame{ins[i], nullptr, nullptr, 0, 0, nullptr});
-    }
-  }
-}
-
-// -p (xilinx = 1) and -h (xilinx = 0) on this net: every operator becomes
-// a gate or a register on the base clock.
-//   w = a when c      ==>  a                      (clocks become enables)
-//   w = current a     ==>  E and a or not E and pre w
-//   w = pre a on c    ==>  register of a enabled by E (-p), or
-//                          pre (E and a or not E and w) (-h)
-//   w = a -> b        ==>  first-instant register (-p) or reset input (-h)
-//   comparisons       ==>  their boolean truth tables
-// Needs: the expanded net with its clocks. Guarantees: every wire and
-// gate on the base clock; registers named; under -h the first input is
-// "__init".
-void Net::HardNetInit(int xilinx) {
-  // 1. Clocks.
-  if (oldclock)
-    ClockInit(this);
-  else
-    NewClockInit(this);
-  // 2. The reset input.
-  if (!xilinx) {
-    Var* v = new Var(this, INPUT, Symbol("__init"), NetCounter++, nullptr, 0, BoolType(this));
-    v->generator->type = BoolType(this);
-    inputs->Insert(v);
-    IndexItem(v);
-    globalreset = v;
-  }
-  // 3. From every output, the pseudo-output, the assertions and the locals.
-  std::vector<Var*> vars;
-  for (eList* e = outputs->first; e; e = e->next) vars.push_back(static_cast<Var*>(e->pval));
-  std::vector<Assert*> asrts;
-  for (eList* e = asserts->first; e; e = e->next) asrts.push_back(static_cast<Assert*>(e->pval));
-  std::vector<Var*> locs;
-  for (eList* e = locals->first; e; e = e->next) locs.push_back(static_cast<Var*>(e->pval));
-  std::vector<Wire*> roots;
-  for (Var* v : vars) roots.push_back(v->generator);
-  if (PseudoOut()) roots.push_back(PseudoOut()->generator);
-  for (Assert* a : asrts) roots.push_back(a->generator);
-  for (Var* v : locs) roots.push_back(v->generator);
-  NoteCurrentClocks(this, roots);
-  NewMark();
-  // A wire may be merged into another one on the way: each root is read
-  // when its turn comes.
-  for (Var* v : vars)
-    if (v->alive && v->generator) HardNet(v->generator, xilinx);
-  if (PseudoOut() && PseudoOut()->generator) HardNet(PseudoOut()->generator, xilinx);
-  for (Assert* a : asrts)
-    if (a->alive && a->generator) HardNet(a->generator, xilinx);
-  for (Var* v : locs)
-    if (v->alive && v->generator) HardNet(v->generator, xilinx);
-  // 4. One clock.
-  ResetClock(this, nullptr);
-  currentclocks.clear();
-}
 
 // ---- Placement expressions ------------------------------------------------------
 
@@ -575,12 +60,12 @@ static std::string PositionText(Wire* w) {
 // Relative placements are followed to their base one step at a time. A
 // chain that comes back on itself places nothing anywhere: it is printed,
 // from the position evaluated to the first one met twice, and ends the run.
-void Wire::Prl0Position(int prepl, int& x, int& y, int& ok) {
+void Prl0Position(Wire* pos, int prepl, int& x, int& y, int& ok) {
   x = y = ok = 0;
   int dx = 0, dy = 0;
   std::vector<Wire*> chain;
   std::unordered_set<Wire*> seen;
-  for (Wire* w = this; w;) {
+  for (Wire* w = pos; w;) {
     if (!seen.insert(w).second) {
       ErrPrintf("\nCombinatorial loop :\n");
       for (Wire* c : chain) ErrPrintf("%s --> ", PositionText(c).c_str());
@@ -608,8 +93,6 @@ void Wire::Prl0Position(int prepl, int& x, int& y, int& ok) {
   }
 }
 
-void HardNetInit(int pam) { mainnet->HardNetInit(pam); }
-
 // ---- The Perle netlist ----------------------------------------------------------
 //
 // One Lisp function per node: its parameters (inputs, outputs and the
@@ -617,8 +100,8 @@ void HardNetInit(int pam) { mainnet->HardNetInit(pam); }
 // variable, placed where the placement file (completed along the paths of
 // the circuit) puts it.
 
-int fplace = 0;    // placement coordinates are written
-int oneisone = 0;  // integer constants are written as numbers (integer call arguments)
+static int fplace = 0;    // placement coordinates are written
+static int oneisone = 0;  // integer constants are written as numbers (integer call arguments)
 
 namespace {
 
@@ -645,10 +128,8 @@ void AffDelimited(const char* s, char q) {
     t += *s;
   }
   t += q;
-  int saved = wrapline;
-  wrapline = 0;
+  ScopedMode<int> keep(wrapline, 0);
   Aff(t.c_str());
-  wrapline = saved;
 }
 
 // A Lisp string.
@@ -842,7 +323,6 @@ void Prl0FullPlace(Net* n) {
 // (its placement, if any, to the first other variable of its wire). A
 // local alone on its wire stays, even on a constant.
 void Prl0SuppressUseless(Net* n) {
-  int saved = recdel;
   for (Var* l : VarsOf(n->locals)) {
     Wire* w = l->generator;
     if (!l->alive || !w) continue;
@@ -859,12 +339,11 @@ void Prl0SuppressUseless(Net* n) {
       o->VAux()->xpos = l->vaux->xpos;
       o->VAux()->ypos = l->vaux->ypos;
     }
-    recdel = 0;
+    ScopedMode<int> keep(recdel, 0);
     Net::RemoveItem(n->locals, l);
     l->inlist = 0;
     ChangeClock(n, l, o);
     l->Delete();
-    recdel = saved;
   }
 }
 

@@ -32,6 +32,7 @@
 #include "MEMORY.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "ScopedMode.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
@@ -52,7 +53,7 @@ static const char* const COPS[78] = {
 
 // Set when some -> runs on the base clock: the simulator then keeps the
 // first-instant flag true_init.
-int true_init = 0;
+static int true_init = 0;
 
 namespace {
 
@@ -1216,10 +1217,8 @@ void CGen::CPrintInitAff() {
 
 // Text that must stay on one line (preprocessor lines, strings).
 void CGen::AffNoWrap(const std::string& s) {
-  int saved = wrapline;
-  wrapline = 0;
+  ScopedMode<int> keep(wrapline, 0);
   Aff(s.c_str());
-  wrapline = saved;
 }
 
 bool CGen::HasExtTypes() {
@@ -1408,15 +1407,15 @@ void CGen::CPrintInterfaceFunctions() {
   std::string path = DataDir() + "/simul.c";
   FILE* f = std::fopen(path.c_str(), "r");
   if (!f) KorvalError(856, "Net::CPrintInterfaceFunctions", "Unable to open simul.c");
-  int saved = wrapline;
-  wrapline = 0;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf - 1, f)) > 0) {
-    buf[n] = 0;
-    Aff(buf);
+  {
+    ScopedMode<int> keep(wrapline, 0);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf - 1, f)) > 0) {
+      buf[n] = 0;
+      Aff(buf);
+    }
   }
-  wrapline = saved;
   std::fclose(f);
   Aff("\n");
 }
@@ -1746,16 +1745,14 @@ void CGen::CCode() {
 
 }  // namespace
 
-void Net::Simul() { CGen(this, false).Simul(); }
-void Net::CCode() { CGen(this, true).CCode(); }
+void Simul(Net* n) { CGen(n, false).Simul(); }
+void CCode(Net* n) { CGen(n, true).CCode(); }
 
 void CCode() {
   ccode = 1;
-  mainnet->CCode();
+  CCode(mainnet);
 }
 void Simul() {
-  int saved = ccode;
-  ccode = 0;
-  mainnet->Simul();
-  ccode = saved;
+  ScopedMode<int> keep(ccode, 0);
+  Simul(mainnet);
 }

@@ -782,11 +782,6 @@ class Net : public Item {
   // Every call passing static values gets an instance of its node made
   // for them; the static inputs leave the call.
   void EvalStaticInputs();
-  // ---- C generator (Simul.cpp) ----
-  // -s: a stand-alone simulator of this net; -c: one C function computing
-  // one reaction of it. Both write to `outfile`.
-  void Simul();
-  void CCode();
   // ---- Expansion and inlining (src/expand) ----
   // Lists of items moved from one net to another: the item is put at the
   // end of l (a list of this net) and removed from l in O(1), with the
@@ -821,12 +816,6 @@ class Net : public Item {
   void SeparateMain();
   // ---- Completion of placements (src/expand/Placement.cpp) ----
   void Prl0ExtendPlacement();
-  // ---- Boolean hardware encoding (Perle.cpp) ----
-  void HardNetInit(int xilinx);
-  void HardNet(Wire* w, int xilinx);
-  Wire* HardClock(Var* vr);
-  // ---- BLIF writer (Blif.cpp) ----
-  void BlifPrint();
   // ---- Unused-logic removal (Unused.cpp) ----
   void OptimizeLogicInit();
   void OptimizeLogic();
@@ -955,12 +944,6 @@ class Wire : public ArenaObject {
   Wire* Copy(Net* nt, Net* ntc);
   void Components(Net* pal, Net* neo);
   void AssignPrefix(const char* pref, int symb, const char* suf);
-
-  // ---- Placement expressions (Perle.cpp) ----
-  // Evaluates the placement on this position wire: absolute (prepl 0) or
-  // pre-placement (prepl 1), relative ones followed to their base; ok is 1
-  // when a placement applies.
-  void Prl0Position(int prepl, int& x, int& y, int& ok);
 
   // ---- Shared walks (Net.cpp) ----
   // The gates that drive the wire, in order: a copy, so that the caller

@@ -9,6 +9,7 @@
 
 #include "BuildNet.h"
 #include "FrontEndFixture.h"
+#include "Hardware.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
 #include "symbols.h"
@@ -101,7 +102,7 @@ TEST(HardNet, LongChainNeedsNoDeepStack) {
   OnStack(size_t(1) << 30, [&] { Build(text); });
   OnStack(size_t(2) << 20, [] {
     NewMetaMark();
-    mainnet->HardNetInit(1);
+    HardNetInit(mainnet, 1);
   });
   // Every arrow is gone: the registers alone remain.
   Wire* w = VarOf(mainnet, "y")->generator;

@@ -12,6 +12,7 @@
 #include "Options.h"
 #include "OutputCapture.h"
 #include "Tool_ExtVar.h"
+#include "Writers.h"
 #include "symbols.h"
 
 namespace {
@@ -38,7 +39,7 @@ class Simul : public ::testing::Test {
   }
   // The -c text of the main net.
   std::string CText() {
-    n_->CCode();
+    CCode(n_);
     std::string s = capture_.Take();
     InitAff(80, "\n");
     return s;
