@@ -17,7 +17,7 @@
 #include "DrawLayout.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
-#include "Schematic_Class.h"
+#include "SchematicWriter.h"
 #include "Strings_ExtCte.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
@@ -166,27 +166,27 @@ static void InputOrd(Gate* g, Wire* w, int& x1, int& y1, int& x2, int& y2) {
 
 static void WriteText(Font f, const std::string& s, int x, int y) {
   Text t(f, s.c_str(), x, y);
-  t.Write();
+  Write(&t);
 }
 
 static void WriteLine(int x1, int y1, int x2, int y2, int thickness) {
   Line l(x1, y1, x2, y2);
   l.brush.thickness = thickness;
-  l.Write();
+  Write(&l);
 }
 
 static void WriteMLine(std::initializer_list<int> xy) {
   MLine m;
   m.brush.thickness = 1;
   for (auto it = xy.begin(); it != xy.end(); it += 2) m.Append(it[0], it[1]);
-  m.Write();
+  Write(&m);
 }
 
 template <class S>
 static void WritePoints(std::initializer_list<int> xy) {
   S s;
   for (auto it = xy.begin(); it != xy.end(); it += 2) s.Append(it[0], it[1]);
-  s.Write();
+  Write(&s);
 }
 
 static void WritePS(Wire* w, Item* itd);
@@ -205,12 +205,12 @@ static void WritePS(Op* op) {
   switch (op->ytype) {
     case YPre: {
       Rect r(X, Y, X + 24, Y + H);
-      r.Write();
+      Write(&r);
       break;
     }
     case YCurrent: {
       Circ c(X + 12, Y + 12, 12);
-      c.Write();
+      Write(&c);
       break;
     }
     case YArrow:
@@ -250,7 +250,7 @@ static void WritePS(Op* op) {
         MLine m;
         m.Append(X + 24, Y);
         m.Append(X + 24, Y + H);
-        m.Write();
+        Write(&m);
       }
       lx = X + 21;
       break;
@@ -490,7 +490,7 @@ static void WritePSNet(Net* n) {
   n->SetMetaMark();
   Rect frame(n->naux->xmin * 12, n->naux->ymin * 12, n->naux->xmax * 12, n->naux->ymax * 12);
   frame.brush.pattern = kDashed;
-  frame.Write();
+  Write(&frame);
   WriteText(CourierBold12, n->naux->header ? n->naux->header : "", n->naux->xmax * 12 - 12,
             n->naux->ymin * 12 + 12);
   if (n->naux->locdecl)
