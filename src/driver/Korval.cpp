@@ -9,6 +9,8 @@
 #include "Korval.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "PrintDump.h"
+#include "PrintLustre.h"
 #include "LexicalAnalysis.h"
 #include "MEMORY.h"
 #include "Net_ExtVar.h"
@@ -228,19 +230,19 @@ void KorvalMain(int argc, char** argv) {
 
   if (ofile) outfile = OpenOutputFile(nfile, 0, "main", "Can't open output file");
   if (draw) {
-    if (!expand) fullname = 0;
+    if (!expand) fullnames = 0;
     Draw();
   }
   if (ccode) CCode();
   if (simu) Simul();
   if (trace) {
     NewMetaMark();
-    mainnet->FullDataPrintInit();
+    FullDataPrintInit(mainnet);
   }
   if (model) ModelPrint();
   if (eclux) {
     NewMetaMark();
-    mainnet->LuxPrint();
+    LuxPrint(mainnet);
   }
   if (perle9) Prl0Print(1);
   if (perle0) Prl0Print(0);

@@ -10,7 +10,7 @@
 #include "Net_ExtVar.h"
 #include "Netlist.h"
 #include "Options.h"
-#include "PrintNet_ExtVar.h"
+#include "PrintLustre.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
 #include "Writers.h"
@@ -125,7 +125,7 @@ void WireModelPrint(Wire* w) {
       return;
     }
     if (d && d->itype == VAR) {
-      Aff(static_cast<Var*>(d)->GlobalName());
+      Aff(GlobalName(static_cast<Var*>(d)));
       return;
     }
     if (d) KorvalError(738, "Wire::ModelPrint", "can't print this kind of ident !!!");
@@ -148,7 +148,7 @@ void WireModelPrintLeft(Wire* w) {
   w->IdfBegin(ir);
   while (w->VarIdf(ir, v))
     if (v->mode != INPUT && v->generator == w) {
-      Aff(v->GlobalName());
+      Aff(GlobalName(v));
       return;
     }
 }
@@ -167,9 +167,9 @@ void VarModelPrintEq(Net* n, Var* v, int& nl) {
     if (d->itype == CTE)
       CteModelPrint(static_cast<Cte*>(d));
     else
-      Aff(static_cast<Var*>(d)->GlobalName());
+      Aff(GlobalName(static_cast<Var*>(d)));
     Aff(" -> ");
-    Aff(v->GlobalName());
+    Aff(GlobalName(v));
     return;
   }
   std::vector<Gate*> gates;
@@ -211,7 +211,7 @@ void Names(ItemList* l, bool leading, Var* skip = nullptr) {
     if (v == skip) return;
     if (!first) Aff(", ");
     first = false;
-    Aff(v->GlobalName());
+    Aff(GlobalName(v));
   });
 }
 

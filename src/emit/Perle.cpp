@@ -15,6 +15,7 @@
 #include "Netlist.h"
 #include "Options.h"
 #include "ScopedMode.h"
+#include "PrintLustre.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
 #include "Writers.h"
@@ -117,7 +118,7 @@ std::vector<Var*> VarsOf(ItemList* l) {
 }
 
 // The one spelling of a variable in the netlist.
-const char* PrlName(Var* v) { return v->GlobalName(); }
+const char* PrlName(Var* v) { return GlobalName(v); }
 
 // Text between the delimiters q (the delimiter and backslashes escaped),
 // with no line broken inside it.

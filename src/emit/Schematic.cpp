@@ -3,6 +3,8 @@
 #include "Schematic_Class.h"
 
 #include "Options.h"
+#include "SchematicWriter.h"
+#include "ScopedMode.h"
 #include "Tool_ExtVar.h"
 
 // ---- Paths -------------------------------------------------------------------
@@ -32,7 +34,7 @@ Point* Path::First() const {
 
 Point* Path::Last() const { return points.last ? static_cast<Point*>(points.last->pval) : nullptr; }
 
-// ---- Writing -------------------------------------------------------------------
+// ---- Writing (drawing writer) ------------------------------------------------------
 
 // Layout coordinates grow towards the inputs and downwards; the page's
 // grow to the right and upwards.
@@ -84,11 +86,11 @@ static void WriteMultiPoint(const Schematic& s, const char* kind) {
   Aff("End\n\n");
 }
 
-void Rect::Write() {
-  Point* a = First();
-  Point* b = Last();
+void Write(Rect* r) {
+  Point* a = r->First();
+  Point* b = r->Last();
   Aff("Begin %I Rect\n");
-  WriteThickBrush(brush.pattern);
+  WriteThickBrush(r->brush.pattern);
   WriteColours(true);
   Aff("none SetP %I p n\n");
   WriteUnitTransform();
@@ -96,25 +98,25 @@ void Rect::Write() {
   Aff("End\n\n");
 }
 
-void Poly::Write() { WriteMultiPoint(*this, "Poly"); }
+void Write(Poly* p) { WriteMultiPoint(*p, "Poly"); }
 
-void BSpl::Write() { WriteMultiPoint(*this, "BSpl"); }
+void Write(BSpl* b) { WriteMultiPoint(*b, "BSpl"); }
 
-void MLine::Write() {
+void Write(MLine* m) {
   Aff("Begin %I MLine\n");
-  WriteLineBrush(brush);
+  WriteLineBrush(m->brush);
   WriteColours(true);
   Aff("none SetP %I p n\n");
   WriteUnitTransform();
-  WritePointList(*this, "MLine");
+  WritePointList(*m, "MLine");
   Aff("End\n\n");
 }
 
-void Line::Write() {
-  Point* a = First();
-  Point* b = Last();
+void Write(Line* l) {
+  Point* a = l->First();
+  Point* b = l->Last();
   Aff("Begin %I Line\n");
-  WriteLineBrush(brush);
+  WriteLineBrush(l->brush);
   WriteColours(true);
   Aff("%I p\n0 SetP\n");
   WriteUnitTransform();
@@ -122,14 +124,14 @@ void Line::Write() {
   Aff("End\n\n");
 }
 
-void Circ::Write() {
-  Point* c = First();
+void Write(Circ* circ) {
+  Point* c = circ->First();
   Aff("Begin %I Circ\n");
   WriteThickBrush(kSolid);
   WriteColours(true);
   Aff("none SetP %I p n\n");
   WriteUnitTransform();
-  AffPrintf("%%I\n%d %d %d Circ\n", PageX(c), PageY(c), radius);
+  AffPrintf("%%I\n%d %d %d Circ\n", PageX(c), PageY(c), circ->radius);
   Aff("End\n\n");
 }
 
@@ -147,29 +149,29 @@ static const char* FontLines(Font f) {
 // The text goes out inside one pair of parentheses with its own newlines;
 // it is written with line breaking off, since a newline added inside the
 // string would become part of the text.
-void Text::Write() {
-  Point* p = First();
+void Write(Text* t) {
+  Point* p = t->First();
   Aff("Begin %I Text\n");
   WriteColours(false);
-  Aff(FontLines(font));
+  Aff(FontLines(t->font));
   AffPrintf("%%I t\n[ 1 0 0 1 %d %d ] concat\n", PageX(p), PageY(p));
   Aff("%I\n[\n(");
-  int saved = wrapline;
-  wrapline = 0;
-  Aff(text.c_str());
-  wrapline = saved;
+  {
+    ScopedMode<int> nowrap(wrapline, 0);
+    Aff(t->text.c_str());
+  }
   Aff(")\n] Text\nEnd\n\n");
 }
 
-void Schematic::Write() {
-  switch (shape) {
-    case RECT: static_cast<Rect*>(this)->Write(); return;
-    case POLY: static_cast<Poly*>(this)->Write(); return;
-    case BSPL: static_cast<BSpl*>(this)->Write(); return;
-    case MLINE: static_cast<MLine*>(this)->Write(); return;
-    case LINE: static_cast<Line*>(this)->Write(); return;
-    case CIRC: static_cast<Circ*>(this)->Write(); return;
-    case TEXT: static_cast<Text*>(this)->Write(); return;
+void Write(Schematic* s) {
+  switch (s->shape) {
+    case RECT: Write(static_cast<Rect*>(s)); return;
+    case POLY: Write(static_cast<Poly*>(s)); return;
+    case BSPL: Write(static_cast<BSpl*>(s)); return;
+    case MLINE: Write(static_cast<MLine*>(s)); return;
+    case LINE: Write(static_cast<Line*>(s)); return;
+    case CIRC: Write(static_cast<Circ*>(s)); return;
+    case TEXT: Write(static_cast<Text*>(s)); return;
     case CBSPL:
     case ELLI: break;
   }

@@ -6,8 +6,9 @@
 // than points (circles, ellipses, texts) are subclasses with extra fields;
 // there are no virtual methods: code switches on `shape`.
 //
-// The writer builds shapes on the stack, writes them and drops them; the
-// reader allocates them (arena) and keeps them in a `SchematicList`.
+// The writer builds shapes on the stack, writes them (SchematicWriter.h)
+// and drops them; the reader allocates them (arena) and keeps them in a
+// `SchematicList`.
 // Points are ordinary heap objects owned by their path.
 #ifndef KORVAL_SCHEMATIC_CLASS_H
 #define KORVAL_SCHEMATIC_CLASS_H
@@ -88,10 +89,6 @@ class Schematic : public Path {
   Schematic(Shape s, int x, int y) : Path(x, y), shape(s) {}
   Schematic(Shape s, int x1, int y1, int x2, int y2) : Path(x1, y1, x2, y2), shape(s) {}
 
-  // Writes the shape as an Idraw object (drawing writer), through the
-  // wrapped writer to `outfile`, with page coordinates (631 - x, 857 - y).
-  void Write();
-
   // ---- Geometry (drawing reader; page coordinates, y upwards) ----
   void DefineBoundingBox();
   int Overlap(const Schematic* sc) const;
@@ -106,19 +103,16 @@ class Schematic : public Path {
 class Rect : public Schematic {
  public:
   Rect(int left, int bottom, int right, int top) : Schematic(RECT, left, bottom, right, top) {}
-  void Write();
 };
 
 class Poly : public Schematic {
  public:
   Poly() : Schematic(POLY) {}
-  void Write();
 };
 
 class BSpl : public Schematic {
  public:
   BSpl() : Schematic(BSPL) {}
-  void Write();
 };
 
 class CBSpl : public Schematic {
@@ -129,13 +123,11 @@ class CBSpl : public Schematic {
 class MLine : public Schematic {
  public:
   MLine() : Schematic(MLINE) {}
-  void Write();
 };
 
 class Line : public Schematic {
  public:
   Line(int x1, int y1, int x2, int y2) : Schematic(LINE, x1, y1, x2, y2) {}
-  void Write();
 
   // ---- Geometry (drawing reader) ----
   int Linked(Line* ln) const;
@@ -146,7 +138,6 @@ class Circ : public Schematic {
  public:
   int radius = 0;
   Circ(int x, int y, int r) : Schematic(CIRC, x, y), radius(r) {}
-  void Write();
 };
 
 class Elli : public Schematic {
@@ -160,7 +151,6 @@ class Text : public Schematic {
   Font font;
   std::string text;
   Text(Font f, const char* s, int x, int y) : Schematic(TEXT, x, y), font(f), text(s) {}
-  void Write();
 
   // ---- Drawing reader ----
   // 1 and the operator code in yt when the whole text names an operator.

@@ -33,6 +33,7 @@
 #include "Net_ExtVar.h"
 #include "Options.h"
 #include "ScopedMode.h"
+#include "PrintLustre.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
@@ -227,7 +228,7 @@ const std::string& CGen::PlainName(Var* v) {
   if (it != names_.end()) return it->second;
   int saved = ccode;
   ccode = 0;
-  std::string s = v->GlobalName();
+  std::string s = GlobalName(v);
   ccode = saved;
   for (char& c : s)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
@@ -1309,7 +1310,7 @@ void CGen::CPrintGlobals() {
       // The Lustre name, as the user wrote it, in a C string.
       int saved = ccode;
       ccode = 0;
-      AffNoWrap(CString(v->GlobalName()));
+      AffNoWrap(CString(GlobalName(v)));
       ccode = saved;
     }
     EraseTab();
@@ -1371,7 +1372,7 @@ void CGen::CPrintTraceTables() {
     if (i) Aff(",\n");
     int saved = ccode;
     ccode = 0;
-    AffNoWrap(CString(locs[i]->GlobalName()));
+    AffNoWrap(CString(GlobalName(locs[i])));
     ccode = saved;
   }
   EraseTab();

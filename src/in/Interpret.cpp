@@ -25,7 +25,9 @@
 #include "AbstractTree_Type.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "PrintLustre.h"
 #include "Schematic_Class.h"
+#include "ScopedMode.h"
 #include "Tool_ExtVar.h"
 #include "ZFile_Class.h"
 #include "symbols.h"
@@ -592,15 +594,14 @@ static void CheckNamelessLoops(Net* nt, NodeWires& nw) {
 static void PSInterpretPrintNode(Net* nt, NodeWires& nw) {
   CheckNamelessLoops(nt, nw);
   nt->NewAffMark();
-  fullname = 0;
+  ScopedMode<int> plain(fullnames, 0);
   if (nt->naux->header) Aff(nt->naux->header);
   Aff("\n");
   if (nt->naux->locdecl) {
     Aff(nt->naux->locdecl);
     Aff("\n");
   }
-  nt->LuxPrintEqs();
-  fullname = 1;
+  LuxPrintEqs(nt);
 }
 
 // -- PSInterpretNode: the shapes of one frame into the net nt, printed.

@@ -253,10 +253,6 @@ class Type : public Item {
   // anything.
   int Same(Type* tp, int cool);
 
-  // Lustre text and dump line (PrintNet.cpp).
-  void LuxPrint();
-  void DataPrint(Net* n);
-
   // ---- Type computation (CType.cpp) ----
   // 1 for null and for BOOL, INT, REAL, EXT and STATIC of those; 0 for the
   // unknown marker and structured kinds.
@@ -334,14 +330,6 @@ class Var : public Ident {
   // The placement wire, made when the variable has none yet.
   Wire* Position();
 
-  // The name every output format writes for the variable (PrintNet.cpp);
-  // the text lives in `varbuf` until the next call.
-  char* GlobalName();
-  // Lustre equations and dump line (PrintNet.cpp).
-  void LuxPrintEq(Net* n, int& first);
-  void LuxPrintEqPlace(Net* n, int& first);
-  void DataPrint(Net* n);
-
   // ---- Unrolling of structured values (expand/Unroll.cpp) ----
   // Makes the element variables of the variable, or keeps it as a scalar.
   void Unroll();
@@ -374,9 +362,6 @@ class Cte : public Ident {
   // makes no record.
   void SetDef(yaccnode* d) { aux.Set(&ItemAux::cdef, d); }
 
-  // Lustre value and dump line (PrintNet.cpp).
-  void LuxPrint();
-  void DataPrint(Net* n);
   // ---- Expansion ----
   Cte* Copy(Net* nt, Net* ntc);
 };
@@ -389,9 +374,6 @@ class Assert : public Ident {
   Assert(Net* fnet, int symbol, int printag, Type* type);
   void Destroy();
 
-  // Lustre assertion and dump line (PrintNet.cpp).
-  void LuxPrint(int& first);
-  void DataPrint(Net* n);
   // ---- Expansion ----
   Assert* Copy(Net* nt, Net* ntc);
 };
@@ -451,12 +433,6 @@ class Op : public Gate {
   // expression lists, error 790).
   int CheckTupleSize();
 
-  // Lustre expression and dump (PrintNet.cpp).
-  void LuxPrint();
-  void LuxPrintSelect(Wire** inputs, int first, int count);
-  void LuxPrintPermut(Wire** inputs, int count);
-  void FullDataPrint(Net* n);
-
   // ---- Unrolling of structured values (expand/Unroll.cpp) ----
   // Each removes one structuring operator, merging the wires of
   // corresponding elements.
@@ -488,9 +464,6 @@ class Call : public Gate {
   // Net construction: every argument must be a single value.
   int CheckTupleSize();
 
-  // Lustre expression and dump (PrintNet.cpp).
-  void LuxPrint();
-  void FullDataPrint(Net* n);
   // ---- Expansion ----
   Call* Copy(Net* nt, Net* ntc);
   void AssignPrefix(const char* pref, int symb, const char* suf);
@@ -734,19 +707,6 @@ class Net : public Item {
   // The name of element tv of the variable named symbol: x_1_0.
   std::string ComposeName(int symbol, int* tv, int tvs);
 
-  // Expanded Lustre text (PrintNet.cpp): the net and the nets it calls.
-  void LuxPrint();
-  void LuxPrintBis();
-  void LuxPrintExts();
-  void LuxPrintHeader();
-  void LuxPrintNameCalls();
-  void LuxPrintDecls();
-  void LuxPrintEqs();
-  // Net dumps (PrintNet.cpp): this net and the nets it calls / this net
-  // and its sons.
-  void FullDataPrintInit();
-  void FullDataPrint();
-
   // ---- Structures and arrays (expand/Struct.cpp) ----
   // Structure skeletons: the output of a tree of YStruct operators of type
   // tp (the input of a tree of YDeStruct operators), scalar positions left
@@ -931,11 +891,6 @@ class Wire : public ArenaObject {
   // text stays valid until the next call.
   const char* WhichEq();
 
-  // Lustre expression, left sides and dump (PrintNet.cpp).
-  void LuxPrint();
-  void LuxPrintLeft();
-  void LuxPrintLeftPlace();
-  void FullDataPrint(Net* n);
 
   // ---- Unrolling of structured values (expand/Unroll.cpp) ----
   // Unrolls the cone that defines the wire (first: 1 for a root).

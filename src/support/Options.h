@@ -25,8 +25,7 @@ extern const char VERSION[4];
 
 extern int expand, eclux, ec, pam, hard, perle0, perle1, perle9, simu, ximu, trace, draw, graphic,
     node, ifile, ofile, pfile, verif, alias, aliname, identity, nolocal, onetrue, syntax, oneclock,
-    oldclock, blif, model, simpl, ccode, sep, unused, keeparray, parnil, clcks, fullname,
-    forcefullname;
+    oldclock, blif, model, simpl, ccode, sep, unused, keeparray, parnil, clcks;
 // Whether the net verifier runs after every pass (--verify).
 extern int verifynets;
 

@@ -16,6 +16,8 @@
 #include "LexicalAnalysis.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "PrintLustre.h"
+#include "PrintDump.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -60,9 +62,9 @@ void RunOne(const uint8_t* data, size_t size) {
   while (Next(rootnet->sons, ir, n)) {
     NewMetaMark();
     InitAff(80, "\n");
-    n->LuxPrint();
+    LuxPrint(n);
     NewMetaMark();
-    n->FullDataPrintInit();
+    FullDataPrintInit(n);
   }
 }
 }  // namespace

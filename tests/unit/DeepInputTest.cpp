@@ -13,6 +13,7 @@
 #include "FrontEndFixture.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "PrintDump.h"
 #include "symbols.h"
 
 namespace {
@@ -45,7 +46,7 @@ void* RunJob(void* p) {
     FILE* saved = outfile;
     outfile = std::fopen("/dev/null", "w");
     NewMetaMark();
-    m->FullDataPrintInit();
+    FullDataPrintInit(m);
     std::fclose(outfile);
     outfile = saved;
   }

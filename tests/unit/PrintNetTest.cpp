@@ -11,6 +11,8 @@
 #include "Options.h"
 #include "Net_ExtVar.h"
 #include "OutputCapture.h"
+#include "PrintLustre.h"
+#include "PrintDump.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -20,7 +22,7 @@ class PrintNet : public ::testing::Test {
  protected:
   void SetUp() override {
     InitSymbols();
-    fullname = 1;
+    fullnames = 1;
     ec = aliname = ccode = model = 0;
     InitAff(80, "\n");
     NetCounter = 0;  // the root's print tag is 0, as in a run
@@ -28,7 +30,7 @@ class PrintNet : public ::testing::Test {
     rootnet = root_;
   }
   void TearDown() override {
-    fullname = 1;
+    fullnames = 1;
     ec = aliname = ccode = model = 0;
     rootnet = nullptr;
   }
@@ -82,11 +84,11 @@ TEST_F(PrintNet, GlobalNameFollowsTheNamingOptions) {
       {1, 0, 0, 0, out, "b"},     // inputs and outputs keep their names
   };
   for (const Case& c : cases) {
-    fullname = c.fullname;
+    fullnames = c.fullname;
     aliname = c.aliname;
     ccode = c.ccode;
     model = c.model;
-    EXPECT_STREQ(c.v->GlobalName(), c.expected)
+    EXPECT_STREQ(GlobalName(c.v), c.expected)
         << "fullname " << c.fullname << " aliname " << c.aliname << " ccode " << c.ccode
         << " model " << c.model;
   }
@@ -119,7 +121,7 @@ TEST_F(PrintNet, ExpandedNetsNameTheirClocksAndInstances) {
   f->calls->Append(call);
 
   NewMetaMark();
-  f->LuxPrint();
+  LuxPrint(f);
   std::string tag = std::to_string(f->printag);
   EXPECT_EQ(Text(),
             "node f\n"
@@ -152,10 +154,10 @@ TEST_F(PrintNet, ExpandedNetsNameTheirClocksAndInstances) {
                 "\n");
 
   // Without full names the instance keeps its own name.
-  fullname = 0;
+  fullnames = 0;
   ec = 1;
   NewMetaMark();
-  f->LuxPrint();
+  LuxPrint(f);
   std::string text = Text();
   EXPECT_LT(text.find("node g\n"), text.find("node f\n")) << text;  // callees first under -E
   EXPECT_NE(text.find("y = g ((pre (x when c)));"), std::string::npos) << text;
@@ -178,7 +180,7 @@ TEST_F(PrintNet, PlacementEquations) {
   NewOp(f, YPreCoord, {two, two}, z->Position());
 
   NewMetaMark();
-  f->LuxPrint();
+  LuxPrint(f);
   std::string text = Text();
   std::string body = text.substr(text.find("let\n"));
   EXPECT_EQ(body,
@@ -207,7 +209,7 @@ TEST_F(PrintNet, DumpWalksFromNamesAndStopsAtConstants) {
   NewOp(f, YNot, {x->generator});
 
   NewMetaMark();
-  f->FullDataPrintInit();
+  FullDataPrintInit(f);
   std::string first = Text();
   EXPECT_EQ(Count(first, " Op YSum "), 1) << first;
   EXPECT_EQ(Count(first, " Op YNot "), 1) << first;
@@ -221,10 +223,10 @@ TEST_F(PrintNet, DumpWalksFromNamesAndStopsAtConstants) {
   EXPECT_EQ(Count(first, "      no Type\n"), 0) << first;  // every net has its BOOL type
 
   // Once per meta mark...
-  f->FullDataPrintInit();
+  FullDataPrintInit(f);
   EXPECT_EQ(Text(), "");
   // ...but every direct dump prints the net again, with the same identities.
-  f->FullDataPrint();
+  FullDataPrint(f);
   EXPECT_EQ(Text(), first);
 }
 

@@ -11,6 +11,7 @@
 #include "Net_ExtVar.h"
 #include "Options.h"
 #include "OutputCapture.h"
+#include "PrintLustre.h"
 #include "Tool_ExtVar.h"
 #include "Writers.h"
 #include "symbols.h"
@@ -21,7 +22,7 @@ class Simul : public ::testing::Test {
  protected:
   void SetUp() override {
     InitSymbols();
-    fullname = 1;
+    fullnames = 1;
     ec = aliname = model = expand = 0;
     ccode = 1;
     std::snprintf(datadir, sizeof datadir, "D");

@@ -1,12 +1,12 @@
-// The expanded Lustre printer (options -l and -E) and the net dumps
-// (option -t), plus the names under which every output format writes a
-// variable.
+// The expanded Lustre printer (options -l and -E), plus the names under
+// which every output format writes a variable.
 //
-// Both writers print through the wrapped writer on `outfile`. The Lustre
-// printer walks the nets as they are after construction or expansion and
-// writes each net once per meta-mark epoch, each multi-output gate once per
-// net (second mark epoch `affmark`). The dump walks the connected graph of
-// a net from its variables, each wire and gate once (`affmark` as well).
+// The printer writes through the wrapped writer on `outfile`. It walks the
+// nets as they are after construction or expansion and writes each net
+// once per meta-mark epoch, each multi-output gate once per net (second
+// mark epoch `affmark`).
+#include "PrintLustre.h"
+
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -17,14 +17,22 @@
 #include "Ops.h"
 #include "Options.h"
 #include "Net_ExtVar.h"
-#include "PrintNet_ExtVar.h"
+#include "PrintDump.h"
 #include "Strings_ExtCte.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
 #include "symbols.h"
 
 int forgetvar = 0;
-char varbuf[1024];
+int fullnames = 1;
+// The text of the last GlobalName.
+static char varbuf[1024];
+
+static void LuxPrint(Type* t);
+static void LuxPrint(Wire* w);
+static void LuxPrintLeft(Wire* w);
+static void LuxPrintLeftPlace(Wire* w);
+static void LuxPrintBis(Net* n);
 
 // ---- Names ----------------------------------------------------------------
 
@@ -32,16 +40,16 @@ char varbuf[1024];
 // full names on: its expansion prefix and name under -A, "*name" for an
 // output of a C function, "V<tag>_name" ("v<tag>_name" for the Model
 // netlist) for a local. The text stays valid until the next call.
-char* Var::GlobalName() {
-  const char* name = GetString(symbol);
-  if (!fullname) {
+char* GlobalName(Var* v) {
+  const char* name = GetString(v->symbol);
+  if (!fullnames) {
     std::snprintf(varbuf, sizeof varbuf, "%s", name);
   } else if (aliname) {
-    std::snprintf(varbuf, sizeof varbuf, "%s%s", vaux->prefix ? vaux->prefix : "", name);
-  } else if (ccode && mode == OUTPUT) {
+    std::snprintf(varbuf, sizeof varbuf, "%s%s", v->vaux->prefix ? v->vaux->prefix : "", name);
+  } else if (ccode && v->mode == OUTPUT) {
     std::snprintf(varbuf, sizeof varbuf, "*%s", name);
-  } else if (mode == LOCAL) {
-    std::snprintf(varbuf, sizeof varbuf, model ? "v%d_%s" : "V%d_%s", printag, name);
+  } else if (v->mode == LOCAL) {
+    std::snprintf(varbuf, sizeof varbuf, model ? "v%d_%s" : "V%d_%s", v->printag, name);
   } else {
     std::snprintf(varbuf, sizeof varbuf, "%s", name);
   }
@@ -51,7 +59,7 @@ char* Var::GlobalName() {
 // The name of a net: "N<tag>_name" with full names on and a father whose
 // print tag is not 0 (nets made by instantiation), else the plain name.
 static void AffNetName(Net* n) {
-  if (fullname && n->father && n->father->printag)
+  if (fullnames && n->father && n->father->printag)
     AffPrintf("N%d_%s", n->father->printag, GetString(n->symbol));
   else
     Aff(GetString(n->symbol));
@@ -75,7 +83,7 @@ static void NextBodyItem(int& first) {
 // A component of a type: nothing for a missing one or for the unknown
 // type (an array whose length was not static when the type was copied).
 static void LuxPrintSubtype(Type* t) {
-  if (t && !IsUndetermined(t)) t->LuxPrint();
+  if (t && !IsUndetermined(t)) LuxPrint(t);
 }
 
 static Ident* ValueName(Wire* w);
@@ -97,14 +105,14 @@ static void LuxPrintSize(Wire* w) {
   if (sizename && !forgetvar)
     AffIdent(sizename);
   else
-    w->LuxPrint();
+    LuxPrint(w);
 }
 
 static void LuxPrintType(Type* t);
 
-void Type::LuxPrint() {
+static void LuxPrint(Type* t) {
   if (typedepth++ == 0) sizewire = nullptr;
-  LuxPrintType(this);
+  LuxPrintType(t);
   typedepth--;
 }
 
@@ -139,7 +147,7 @@ static void LuxPrintType(Type* t) {
 
 // The kind of a constant's value: that of its type, or of the type a
 // STATIC type wraps. -1 when the type is missing.
-static int ValueKind(Type* t) {
+int ValueKind(Type* t) {
   if (!t || IsUndetermined(t)) return -1;
   if (t->ttype == STATIC) {
     if (t->size < 1 || !t->subtypes[0]) return -1;
@@ -148,32 +156,32 @@ static int ValueKind(Type* t) {
   return t->ttype;
 }
 
-void Cte::LuxPrint() {
-  switch (ValueKind(type)) {
-    case BOOL: Aff(bval ? "true" : "false"); return;
+static void LuxPrint(Cte* c) {
+  switch (ValueKind(c->type)) {
+    case BOOL: Aff(c->bval ? "true" : "false"); return;
     case INT:
       // The smallest integer has no literal of its own (its magnitude is
       // out of range): written as an expression, it reads back.
-      if (ival == -2147483647 - 1)
+      if (c->ival == -2147483647 - 1)
         Aff("(-2147483647 - 1)");
       else
-        AffPrintf("%d", ival);
+        AffPrintf("%d", c->ival);
       return;
-    case REAL: Aff(floating2ascii(rval)); return;
-    case EXT: Aff(GetString(symbol)); return;
+    case REAL: Aff(floating2ascii(c->rval)); return;
+    case EXT: Aff(GetString(c->symbol)); return;
     default: break;
   }
-  if (rootnet) rootnet->FullDataPrint();
-  KorvalErrorS(99, "Cte::LuxPrint", "constant with a too complicated type", symbol,
-               fnet ? fnet->symbol : 0);
+  if (rootnet) FullDataPrint(rootnet);
+  KorvalErrorS(99, "Cte::LuxPrint", "constant with a too complicated type", c->symbol,
+               c->fnet ? c->fnet->symbol : 0);
 }
 
 // A constant prints its value, a variable its name.
 static void AffIdent(Ident* id) {
   if (id->IsCte())
-    static_cast<Cte*>(id)->LuxPrint();
+    LuxPrint(static_cast<Cte*>(id));
   else
-    Aff(static_cast<Var*>(id)->GlobalName());
+    Aff(GlobalName(static_cast<Var*>(id)));
 }
 
 // Where each output and local of the net being printed stands in its
@@ -254,8 +262,8 @@ static void AffGate(Gate* g) {
   WriteParts(&p, 1);
 }
 
-void Wire::LuxPrint() {
-  PrintPart p{kPrintWire, this};
+static void LuxPrint(Wire* w) {
+  PrintPart p{kPrintWire, w};
   WriteParts(&p, 1);
 }
 
@@ -274,7 +282,7 @@ static void WireStep(Wire* w) {
   }
   Gate* g = FirstGateSrc(w);
   if (!g) {
-    if (w->fnet) w->fnet->FullDataPrint();
+    if (w->fnet) FullDataPrint(w->fnet);
     KorvalError(9999, "Wire::LuxPrint", "Unclassified error");
   }
   printstack.push_back({kPrintGate, g});
@@ -342,13 +350,10 @@ static void CallParts(Call* c) {
   TextPart(")");
 }
 
-void Call::LuxPrint() { AffGate(this); }
+static void LuxPrint(Call* c) { AffGate(c); }
 
-void Op::LuxPrintSelect(Wire** in, int first, int count) {
-  AffWires(in, first, count, "[", ",", "]");
-}
-
-void Op::LuxPrintPermut(Wire** in, int count) { AffWires(in, 0, count, "{", ",", "}"); }
+// The indexes of a selection (YSelect, YDeSelect): "[i,j]".
+static void LuxPrintSelect(Op* op) { AffWires(op->inputs, 1, op->inarity - 1, "[", ",", "]"); }
 
 // A wire that prints as the integer 1.
 static bool IsIntOne(Wire* w) {
@@ -448,7 +453,7 @@ static void OpParts(Op* o) {
   KorvalError(16, "OP::LuxPrint", "Unknown Operator");
 }
 
-void Op::LuxPrint() { AffGate(this); }
+static void LuxPrint(Op* o) { AffGate(o); }
 
 static void WriteParts(const PrintPart* parts, size_t count) {
   size_t start = printstack.size();
@@ -458,7 +463,7 @@ static void WriteParts(const PrintPart* parts, size_t count) {
     printstack.pop_back();
     switch (t.step) {
       case kPrintText: Aff(static_cast<const char*>(t.p)); break;
-      case kPrintClockName: Aff(static_cast<Var*>(const_cast<void*>(t.p))->GlobalName()); break;
+      case kPrintClockName: Aff(GlobalName(static_cast<Var*>(const_cast<void*>(t.p)))); break;
       case kPrintWire: WireStep(static_cast<Wire*>(const_cast<void*>(t.p))); break;
       case kPrintGate: {
         Gate* g = static_cast<Gate*>(const_cast<void*>(t.p));
@@ -481,7 +486,7 @@ static void LuxPrintDeStructLeft(Op* op, Net* n) {
   Aff("[");
   for (int i = 0; i < op->outarity; i++) {
     if (i) Aff(",");
-    op->outputs[i]->LuxPrintLeft();
+    LuxPrintLeft(op->outputs[i]);
   }
   Aff("]");
 }
@@ -495,54 +500,54 @@ static int LuxPrintDeSelectLeft(Wire* w, bool place) {
   while (w->OpDst(ir, op)) {
     if (op->ytype != YDeSelect) continue;
     if (place)
-      op->outputs[0]->LuxPrintLeftPlace();
+      LuxPrintLeftPlace(op->outputs[0]);
     else
-      op->outputs[0]->LuxPrintLeft();
-    op->LuxPrintSelect(op->inputs, 1, op->inarity - 1);
+      LuxPrintLeft(op->outputs[0]);
+    LuxPrintSelect(op);
     return 1;
   }
   return 0;
 }
 
-void Wire::LuxPrintLeft() {
+static void LuxPrintLeft(Wire* w) {
   Iter ir;
   Var* v = nullptr;
   Var* left = nullptr;
-  IdfBegin(ir);
-  while (VarIdf(ir, v))
+  w->IdfBegin(ir);
+  while (w->VarIdf(ir, v))
     if (!v->IsInput() && (!left || DeclRank(v) < DeclRank(left))) left = v;
   if (left) {
-    Aff(left->GlobalName());
+    Aff(GlobalName(left));
     return;
   }
-  if (LuxPrintDeSelectLeft(this, false)) return;
+  if (LuxPrintDeSelectLeft(w, false)) return;
   // A structure pattern being printed is not entered again: in
   // [p, s] = s, where s is an input, the pattern's second target is the
   // wire the pattern reads, and it is written by the input's name.
   Op* op = nullptr;
-  DstBegin(ir);
-  while (OpDst(ir, op))
-    if (op->ytype == YDeStruct && !op->AffMarked(fnet)) {
-      LuxPrintDeStructLeft(op, fnet);
+  w->DstBegin(ir);
+  while (w->OpDst(ir, op))
+    if (op->ytype == YDeStruct && !op->AffMarked(w->fnet)) {
+      LuxPrintDeStructLeft(op, w->fnet);
       return;
     }
-  IdfBegin(ir);
-  if (VarIdf(ir, v)) {
-    Aff(v->GlobalName());
+  w->IdfBegin(ir);
+  if (w->VarIdf(ir, v)) {
+    Aff(GlobalName(v));
     return;
   }
   KorvalError(9999, "Wire::LuxPrintLeft", "Unclassified error");
 }
 
-void Wire::LuxPrintLeftPlace() {
+static void LuxPrintLeftPlace(Wire* w) {
   Iter ir;
   Var* v = nullptr;
-  IdfBegin(ir);
-  if (VarIdf(ir, v)) {
-    Aff(v->GlobalName());
+  w->IdfBegin(ir);
+  if (w->VarIdf(ir, v)) {
+    Aff(GlobalName(v));
     return;
   }
-  if (LuxPrintDeSelectLeft(this, true)) return;
+  if (LuxPrintDeSelectLeft(w, true)) return;
   KorvalError(9999, "Wire::LuxPrintLeftPlace", "Unclassified error");
 }
 
@@ -572,7 +577,7 @@ static void LuxPrintGateEq(Net* n, Wire* t, Gate* g, int& first) {
   }
   if (g->outarity < 2) {
     NextBodyItem(first);
-    t->LuxPrintLeft();
+    LuxPrintLeft(t);
   } else {
     if (g->AffMarked(n)) return;
     g->SetAffMark(n);
@@ -581,7 +586,7 @@ static void LuxPrintGateEq(Net* n, Wire* t, Gate* g, int& first) {
     Aff(bracket ? "[" : "(");
     for (int i = 0; i < g->outarity; i++) {
       if (i) Aff(",");
-      g->outputs[i]->LuxPrintLeft();
+      LuxPrintLeft(g->outputs[i]);
     }
     Aff(bracket ? "]" : ")");
   }
@@ -589,7 +594,7 @@ static void LuxPrintGateEq(Net* n, Wire* t, Gate* g, int& first) {
   // The right side is the gate itself, not the name of its output.
   forgetvar = 1;
   if (FirstGateSrc(t) == g) {
-    t->LuxPrint();
+    LuxPrint(t);
   } else {
     forgetvar = 0;
     AffGate(g);
@@ -637,14 +642,14 @@ static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first) {
   if (c && c != v) {
     NextBodyItem(first);
     if (t == v->generator)
-      Aff(v->GlobalName());
+      Aff(GlobalName(v));
     else
-      t->LuxPrintLeft();
-    d->LuxPrintSelect(d->inputs, 1, d->inarity - 1);
+      LuxPrintLeft(t);
+    LuxPrintSelect(d);
     Aff(" = ");
     if (c->IsAssert()) {
       forgetvar = 0;
-      s->LuxPrint();
+      LuxPrint(s);
     } else {
       AffIdent(static_cast<Ident*>(c));
     }
@@ -654,31 +659,31 @@ static void LuxPrintElementEq(Net* n, Var* v, Wire* t, Op* d, int& first) {
   LuxPrintSourceEqs(n, v, s, first);
 }
 
-void Var::LuxPrintEq(Net* n, int& first) {
-  Wire* w = generator;
+static void LuxPrintEq(Var* v, Net* n, int& first) {
+  Wire* w = v->generator;
   if (!w) return;
   Ident* canon = CanonicalIdent(w);
-  if (canon != this) {
+  if (canon != v) {
     if (!canon) return;
     NextBodyItem(first);
-    Aff(GlobalName());
+    Aff(GlobalName(v));
     Aff(" = ");
     AffIdent(canon);
     Aff(";");
     return;
   }
-  LuxPrintSourceEqs(n, this, w, first);
+  LuxPrintSourceEqs(n, v, w, first);
 }
 
 // A placement: a static choice between placements is written without
 // the parentheses of an expression, as the grammar reads it.
 static void LuxPrintPlacement(Op* op) {
   if (op->ytype != YWith) {
-    op->LuxPrint();
+    LuxPrint(op);
     return;
   }
   Aff("with ");
-  op->inputs[0]->LuxPrint();
+  LuxPrint(op->inputs[0]);
   for (int i = 1; i <= 2; i++) {
     Aff(i == 1 ? " then " : " else ");
     Wire* w = op->inputs[i];
@@ -686,7 +691,7 @@ static void LuxPrintPlacement(Op* op) {
     if (g && g->IsOp())
       LuxPrintPlacement(static_cast<Op*>(g));
     else
-      w->LuxPrint();
+      LuxPrint(w);
   }
 }
 
@@ -711,7 +716,7 @@ static void LuxPrintPlaceElements(Wire* target, Wire* w, std::vector<int>& path,
     return;
   }
   NextBodyItem(first);
-  target->LuxPrintLeftPlace();
+  LuxPrintLeftPlace(target);
   for (int k : path) AffPrintf("[%d]", k);
   Aff(found && src->ytype == YPreCoord ? " near " : " at ");
   forgetvar = 0;
@@ -719,18 +724,18 @@ static void LuxPrintPlaceElements(Wire* target, Wire* w, std::vector<int>& path,
     LuxPrintPlacement(src);
   } else {
     forgetvar = 1;
-    w->LuxPrint();
+    LuxPrint(w);
   }
   Aff(";");
 }
 
-void Var::LuxPrintEqPlace(Net*, int& first) {
-  Wire* p = vaux->position;
+static void LuxPrintEqPlace(Var* var, int& first) {
+  Wire* p = var->vaux->position;
   if (!p) return;
   Iter ir;
   Var* v = nullptr;
   p->IdfBegin(ir);
-  if (!p->VarIdf(ir, v) || v != this) return;
+  if (!p->VarIdf(ir, v) || v != var) return;
   Gate* g = nullptr;
   p->SrcBegin(ir);
   while (p->GateSrc(ir, g)) {
@@ -749,10 +754,10 @@ void Var::LuxPrintEqPlace(Net*, int& first) {
   }
 }
 
-void Assert::LuxPrint(int& first) {
+static void LuxPrint(Assert* a, int& first) {
   NextBodyItem(first);
   Aff("assert ");
-  if (generator) generator->LuxPrint();
+  if (a->generator) LuxPrint(a->generator);
   Aff(";");
 }
 
@@ -766,12 +771,12 @@ static void LuxPrintVarDecl(Var* v) {
   Type* t = v->type && !IsUndetermined(v->type) ? v->type : nullptr;
   if (Type* w = WrittenType(v)) t = w;
   if (t && t->ttype == STATIC) Aff("const ");
-  Aff(v->GlobalName());
+  Aff(GlobalName(v));
   Aff(": ");
-  if (t) t->LuxPrint();
+  if (t) LuxPrint(t);
   if (clocked) {
     Aff(") when ");
-    Aff(v->vaux->clock->GlobalName());
+    Aff(GlobalName(v->vaux->clock));
   }
 }
 
@@ -788,12 +793,12 @@ static void LuxPrintParams(ItemList* vars) {
   Aff(n ? ")" : "()");
 }
 
-void Net::LuxPrintExts() {
+static void LuxPrintExts(Net* net) {
   Iter ir;
   Type* t = nullptr;
   int n = 0;
-  Begin(types, ir);
-  while (Next(types, ir, t)) {
+  Begin(net->types, ir);
+  while (Next(net->types, ir, t)) {
     if (t->ttype != EXT) continue;
     const char* name = GetString(t->symbol);
     if (!std::strcmp(name, "int") || !std::strcmp(name, "real") || !std::strcmp(name, "bool"))
@@ -813,8 +818,8 @@ void Net::LuxPrintExts() {
   }
   Cte* c = nullptr;
   n = 0;
-  Begin(consts, ir);
-  while (Next(consts, ir, c)) {
+  Begin(net->consts, ir);
+  while (Next(net->consts, ir, c)) {
     if (!c->type || IsUndetermined(c->type) || c->type->ttype != EXT) continue;
     if (n++ == 0) {
       Aff("const\n  ");
@@ -833,37 +838,37 @@ void Net::LuxPrintExts() {
   }
 }
 
-void Net::LuxPrintHeader() {
-  if (!father) return;
-  switch (ntype) {
+static void LuxPrintHeader(Net* n) {
+  if (!n->father) return;
+  switch (n->ntype) {
     case BLOC:
     case EXTBLOC: Aff("bloc "); break;
     case FUNC:
-      if (pragma && pragma == FindSymbol("ec:ExternNode"))
+      if (n->pragma && n->pragma == FindSymbol("ec:ExternNode"))
         Aff("extern node ");
-      else if (pragma && pragma == FindSymbol("ec:Unsafe"))
+      else if (n->pragma && n->pragma == FindSymbol("ec:Unsafe"))
         Aff("unsafe function ");
       else
         Aff("function ");
       break;
     case NODE: Aff("node "); break;
   }
-  AffNetName(this);
+  AffNetName(n);
   Aff("\n  ");
   SetTab();
-  LuxPrintParams(inputs);
+  LuxPrintParams(n->inputs);
   EraseTab();
   Aff("\nreturns\n  ");
   SetTab();
-  LuxPrintParams(outputs);
-  if (naux->bbox) {
+  LuxPrintParams(n->outputs);
+  if (n->naux->bbox) {
     Aff("\ninside (");
-    naux->bbox->LuxPrint();
+    LuxPrint(n->naux->bbox);
     Aff(",");
-    if (naux->bboy) naux->bboy->LuxPrint();
+    if (n->naux->bboy) LuxPrint(n->naux->bboy);
     Aff(")");
   }
-  Aff(ntype == FUNC && ec ? "." : ";");
+  Aff(n->ntype == FUNC && ec ? "." : ";");
   EraseTab();
   Aff("\n\n");
 }
@@ -881,11 +886,11 @@ static bool NeedsName(Wire* w) {
   return false;
 }
 
-void Net::LuxPrintNameCalls() {
+static void LuxPrintNameCalls(Net* n) {
   Iter ir;
   Call* c = nullptr;
-  Begin(calls, ir);
-  while (Next(calls, ir, c)) {
+  Begin(n->calls, ir);
+  while (Next(n->calls, ir, c)) {
     if (c->outarity < 2) continue;
     bool need = false;
     for (int i = 0; i < c->outarity && !need; i++) need = NeedsName(c->outputs[i]);
@@ -898,20 +903,21 @@ void Net::LuxPrintNameCalls() {
       Var* callee = Next(c->net->outputs, jr, cv) ? cv : nullptr;
       Wire* w = c->outputs[i];
       if (!w || !w->idfs->Empty()) continue;
-      Type* t = callee && callee->type && !IsUndetermined(callee->type) ? GetLocalType(callee->type)
-                                                                        : nullptr;
-      Var* v = AddLocal(out, c->clock, 0, t);
+      Type* t = callee && callee->type && !IsUndetermined(callee->type)
+                    ? n->GetLocalType(callee->type)
+                    : nullptr;
+      Var* v = n->AddLocal(out, c->clock, 0, t);
       w->Absorb(v->generator);
     }
   }
 }
 
-void Net::LuxPrintDecls() {
+static void LuxPrintDecls(Net* net) {
   Iter ir;
   Var* v = nullptr;
   int n = 0;
-  Begin(locals, ir);
-  while (Next(locals, ir, v)) {
+  Begin(net->locals, ir);
+  while (Next(net->locals, ir, v)) {
     if (n++ == 0) {
       Aff("var\n  ");
       SetTab();
@@ -927,35 +933,35 @@ void Net::LuxPrintDecls() {
   }
 }
 
-void Net::LuxPrintEqs() {
-  RankDeclarations(this);
+void LuxPrintEqs(Net* n) {
+  RankDeclarations(n);
   Aff("let\n  ");
   SetTab();
   int first = 0;
   Iter ir;
   Assert* a = nullptr;
-  Begin(asserts, ir);
-  while (Next(asserts, ir, a)) a->LuxPrint(first);
+  Begin(n->asserts, ir);
+  while (Next(n->asserts, ir, a)) LuxPrint(a, first);
   // Calls whose values are dropped ("() = f(x);").
-  if (PseudoOut() && PseudoOut()->generator) {
-    Wire* po = PseudoOut()->generator;
+  if (n->PseudoOut() && n->PseudoOut()->generator) {
+    Wire* po = n->PseudoOut()->generator;
     Call* c = nullptr;
     po->SrcBegin(ir);
     while (po->CallSrc(ir, c)) {
       Aff("() = ");
-      c->LuxPrint();
+      LuxPrint(c);
       Aff(";\n");
     }
   }
   Var* v = nullptr;
-  Begin(outputs, ir);
-  while (Next(outputs, ir, v)) v->LuxPrintEq(this, first);
-  Begin(locals, ir);
-  while (Next(locals, ir, v)) v->LuxPrintEq(this, first);
-  ItemList* lists[3] = {inputs, outputs, locals};
+  Begin(n->outputs, ir);
+  while (Next(n->outputs, ir, v)) LuxPrintEq(v, n, first);
+  Begin(n->locals, ir);
+  while (Next(n->locals, ir, v)) LuxPrintEq(v, n, first);
+  ItemList* lists[3] = {n->inputs, n->outputs, n->locals};
   for (ItemList* l : lists) {
     Begin(l, ir);
-    while (Next(l, ir, v)) v->LuxPrintEqPlace(this, first);
+    while (Next(l, ir, v)) LuxPrintEqPlace(v, first);
   }
   EraseTab();
   Aff("\ntel\n\n");
@@ -967,364 +973,29 @@ static void LuxPrintCallees(ItemList* calls) {
   Call* c = nullptr;
   Begin(calls, ir);
   while (Next(calls, ir, c))
-    if (c->net) c->net->LuxPrintBis();
+    if (c->net) LuxPrintBis(c->net);
 }
 
-void Net::LuxPrintBis() {
-  if (MetaMarked()) return;
-  SetMetaMark();
-  if (ec) LuxPrintCallees(calls);
-  if (!father) {
+static void LuxPrintBis(Net* n) {
+  if (n->MetaMarked()) return;
+  n->SetMetaMark();
+  if (ec) LuxPrintCallees(n->calls);
+  if (!n->father) {
     InitAff(80, "\n");
   } else {
-    LuxPrintHeader();
-    if (ntype == FUNC || ntype == EXTBLOC) return;
+    LuxPrintHeader(n);
+    if (n->ntype == FUNC || n->ntype == EXTBLOC) return;
   }
-  LuxPrintNameCalls();
-  LuxPrintDecls();
-  if (father) {
-    NewAffMark();
-    LuxPrintEqs();
+  LuxPrintNameCalls(n);
+  LuxPrintDecls(n);
+  if (n->father) {
+    n->NewAffMark();
+    LuxPrintEqs(n);
   }
-  if (!ec) LuxPrintCallees(calls);
+  if (!ec) LuxPrintCallees(n->calls);
 }
 
-// -- Net::LuxPrint: the whole Lustre text of a net and of the nets it
-// calls. Needs a fresh meta-mark epoch (the driver opens one); names the
-// nameless outputs of multi-output calls that operators read ("out"
-// locals), the only change it makes to the nets.
-void Net::LuxPrint() {
-  LuxPrintExts();
-  LuxPrintBis();
-}
-
-// ---- Net dumps --------------------------------------------------------------
-
-// Identities in dumps: the creation number of an item or wire, 0 for none,
-// all ones for the undetermined marker. List cells get numbers of the same
-// sequence the first time a dump shows them. The marker is tested before
-// the pointer is used as an object of its class.
-template <class T>
-static unsigned long DumpId(const T* it) {
-  if (!it) return 0;
-  if (IsUndetermined(it)) return ~0UL;
-  return static_cast<unsigned long>(it->serial);
-}
-
-static unsigned long DumpId(const eList* cell) {
-  static std::unordered_map<const eList*, unsigned long> ids;
-  if (!cell) return 0;
-  auto it = ids.find(cell);
-  if (it != ids.end()) return it->second;
-  unsigned long id = static_cast<unsigned long>(NextSerial());
-  ids.emplace(cell, id);
-  return id;
-}
-
-// The dump names codes from YExtBlocDecl on "??".
-static const char* KindName(int ytype) {
-  return ytype >= YExtBlocDecl ? "??" : YaccTypeName(ytype);
-}
-
-void Var::DataPrint(Net*) {
-  AffPrintf("%lx Var \"%s\" %s C=%lx T=%lx G=%lx P=%lx N=%lx X=%d Y=%d %s\n", DumpId(this),
-            VARMODE[mode], GetString(symbol), DumpId(vaux->clock), DumpId(type), DumpId(generator),
-            DumpId(vaux->position), DumpId(static_cast<Net*>(fnet)), vaux->xpos, vaux->ypos,
-            vaux->prefix ? vaux->prefix : "NULL");
-}
-
-void Assert::DataPrint(Net*) {
-  AffPrintf("%lxAssert %s %lx \n", DumpId(this), GetString(symbol), DumpId(generator));
-}
-
-void Cte::DataPrint(Net*) {
-  unsigned long id = DumpId(this);
-  const char* name = GetString(symbol);
-  switch (ValueKind(type)) {
-    case INT: AffPrintf("%lx Cte %s %d", id, name, ival); break;
-    case BOOL: AffPrintf("%lx Cte %s %s", id, name, BOOLEAN[bval ? 1 : 0]); break;
-    case REAL: AffPrintf("%lx Cte %s %s", id, name, floating2ascii(rval)); break;
-    default: AffPrintf("%lx Cte %s", id, name); break;
-  }
-  AffPrintf(" T=%lx G=%lx B=%lx\n", DumpId(type), DumpId(generator), DumpId(aux->brother));
-}
-
-void Type::DataPrint(Net*) {
-  AffPrintf("%lx Type %s %s %s %lx %d %lx ", DumpId(this), TTYPE[ttype], GetString(symbol),
-            GetString(rsymbol), DumpId(aux->wsize), size, DumpId(static_cast<Net*>(fnet)));
-  for (int i = 0; i < size; i++) AffPrintf("%lx ", DumpId(subtypes[i]));
-  Aff("\n");
-}
-
-// The entries of a wire list: "%lx " each, or "NULL " when empty.
-static void DataPrintItems(ItemList* l) {
-  Iter ir;
-  Item* it = nullptr;
-  int n = 0;
-  Begin(l, ir);
-  while (Next(l, ir, it)) {
-    AffPrintf("%lx ", DumpId(it));
-    n++;
-  }
-  if (!n) Aff("NULL ");
-}
-
-// The cells recording gate g in the list of each of its n wires.
-static void DataPrintCells(const CellLink* cells, int n) {
-  for (int i = 0; i < n; i++) AffPrintf("%lx ", DumpId(cells ? cells[i] : nullptr));
-}
-
-static void DataPrintWires(Wire** wires, int n) {
-  for (int i = 0; i < n; i++) AffPrintf("%lx ", DumpId(wires ? wires[i] : nullptr));
-}
-
-// The graph dump walks wires and gates depth first with a stack of items
-// still to visit instead of recursing, so that a long chain of operands
-// (a sum of a million terms) costs no call depth. An item is printed when
-// it is taken from the stack, unless it was printed already; what it leads
-// to is then pushed in reverse, so that it is visited in order.
-namespace {
-struct DumpItem {
-  void* p;
-  int kind;  // 0 wire, 1 call, 2 op
-};
-}  // namespace
-
-static void PushGate(std::vector<DumpItem>& todo, Gate* g) {
-  todo.push_back({g, g->IsCall() ? 1 : 2});
-}
-
-// Pushes the wires of a gate, to be visited after its line: inputs, then
-// outputs (a gate without inputs or outputs still holds its pseudo wire
-// in slot 0).
-static void PushGateWires(std::vector<DumpItem>& todo, Gate* g) {
-  int nin = g->inarity > 0 ? g->inarity : 1;
-  int nout = g->outarity > 0 ? g->outarity : 1;
-  for (int i = nout - 1; i >= 0; i--)
-    if (g->outputs && g->outputs[i]) todo.push_back({g->outputs[i], 0});
-  for (int i = nin - 1; i >= 0; i--)
-    if (g->inputs && g->inputs[i]) todo.push_back({g->inputs[i], 0});
-}
-
-// Prints one wire's line; pushes the gates reached from it.
-static void WireDumpLine(Wire* w, Net* n, std::vector<DumpItem>& todo) {
-  w->SetAffMark(n);
-  AffPrintf("%lx Wire %lx T=%lx %d B=%lx ", DumpId(w), DumpId(w->clock), DumpId(w->type),
-            w->ctypesize, DumpId(w->aux->brother));
-  Aff("dsts: ");
-  DataPrintItems(w->dsts);
-  Aff("idfs: ");
-  DataPrintItems(w->idfs);
-  Aff("srcs:");
-  DataPrintItems(w->srcs);
-  // The cell of each destination is the one the gate keeps for the
-  // position at which it reads this wire; reading the list cells directly
-  // gives the same cells in list order.
-  Aff("  dstcel:");
-  for (eList* c = w->dsts ? w->dsts->first : nullptr; c; c = c->next) AffPrintf("%lx ", DumpId(c));
-  Aff("srcel:");
-  for (eList* c = w->srcs ? w->srcs->first : nullptr; c; c = c->next) AffPrintf("%lx ", DumpId(c));
-  Aff("\n");
-  // Sources first, then destinations; a constant's wire reaches every use
-  // of the literal: the walk stops at its sources.
-  std::vector<Gate*> next;
-  Iter ir;
-  Gate* g = nullptr;
-  w->SrcBegin(ir);
-  while (w->GateSrc(ir, g)) next.push_back(g);
-  Cte* c = nullptr;
-  w->IdfBegin(ir);
-  if (!w->CteIdf(ir, c)) {
-    w->DstBegin(ir);
-    while (w->GateDst(ir, g)) next.push_back(g);
-  }
-  for (size_t i = next.size(); i-- > 0;) PushGate(todo, next[i]);
-}
-
-static void CallDumpLine(Call* c, Net* n, std::vector<DumpItem>& todo) {
-  AffPrintf("%lx Call N(", DumpId(c));
-  if (c->polnets && !c->polnets->Empty()) {
-    Iter ir;
-    Net* pn = nullptr;
-    c->polnets->Begin(ir);
-    while (c->polnets->Next(ir, pn)) AffPrintf("%lx ", DumpId(pn));
-  } else {
-    AffPrintf("%lx ", DumpId(c->net));
-  }
-  Aff(")");
-  AffPrintf("C=%lx P=%lx (%d %d %d %d) %d ", DumpId(c->clock), DumpId(c->polym), c->aux->xloc,
-            c->aux->yloc, c->aux->yinf, c->aux->ysup, c->aux->times);
-  int nout = c->outarity > 0 ? c->outarity : 1;
-  AffPrintf("%d outputs: ", c->outarity);
-  DataPrintWires(c->outputs, nout);
-  AffPrintf("%d inputs: ", c->inarity);
-  DataPrintWires(c->inputs, c->inarity > 0 ? c->inarity : 1);
-  Aff("outel: ");
-  DataPrintCells(c->OutEl(), nout);
-  Aff("inel: ");
-  DataPrintCells(c->inel, c->inarity);
-  Aff("\n");
-  c->SetAffMark(n);
-  PushGateWires(todo, c);
-}
-
-static void OpDumpLine(Op* o, Net* n, std::vector<DumpItem>& todo) {
-  AffPrintf("%lx Op %s C=%lx N=%lx (%d %d %d %d) %d ", DumpId(o), KindName(o->ytype),
-            DumpId(o->clock), DumpId(static_cast<Net*>(o->fnet)), o->aux->xloc, o->aux->yloc,
-            o->aux->yinf, o->aux->ysup, o->aux->times);
-  int nout = o->outarity > 0 ? o->outarity : 1;
-  int nin = o->inarity > 0 ? o->inarity : 1;
-  AffPrintf("%d outputs: ", o->outarity);
-  DataPrintWires(o->outputs, nout);
-  AffPrintf("%d inputs: ", o->inarity);
-  DataPrintWires(o->inputs, nin);
-  Aff("outel: ");
-  DataPrintCells(o->OutEl(), nout);
-  Aff("inel: ");
-  DataPrintCells(o->inel, nin);
-  Aff("\n");
-  o->SetAffMark(n);
-  PushGateWires(todo, o);
-}
-
-// Dumps everything reachable from one item not yet printed in net n.
-static void FullDataPrintFrom(DumpItem start, Net* n) {
-  std::vector<DumpItem> todo{start};
-  while (!todo.empty()) {
-    DumpItem t = todo.back();
-    todo.pop_back();
-    switch (t.kind) {
-      case 0: {
-        Wire* w = static_cast<Wire*>(t.p);
-        if (!w->AffMarked(n)) WireDumpLine(w, n, todo);
-        break;
-      }
-      case 1: {
-        Call* c = static_cast<Call*>(static_cast<Gate*>(t.p));
-        if (!c->AffMarked(n)) CallDumpLine(c, n, todo);
-        break;
-      }
-      default: {
-        Op* o = static_cast<Op*>(static_cast<Gate*>(t.p));
-        if (!o->AffMarked(n)) OpDumpLine(o, n, todo);
-        break;
-      }
-    }
-  }
-}
-
-void Wire::FullDataPrint(Net* n) { FullDataPrintFrom({this, 0}, n); }
-
-void Call::FullDataPrint(Net* n) { FullDataPrintFrom({static_cast<Gate*>(this), 1}, n); }
-
-void Op::FullDataPrint(Net* n) { FullDataPrintFrom({static_cast<Gate*>(this), 2}, n); }
-
-// "%lx " lines for a list of items of one kind, or the "no" line.
-template <class T>
-static void DataPrintList(ItemList* l, Net* n, const char* none) {
-  Iter ir;
-  T* it = nullptr;
-  int count = 0;
-  Begin(l, ir);
-  while (Next(l, ir, it)) {
-    it->DataPrint(n);
-    count++;
-  }
-  if (!count && none) Aff(none);
-}
-
-// -- Net::FullDataPrint: the dump of one net, then of its sons. Starts a
-// new `affmark` epoch of the net, so that dumping a net twice prints it
-// twice; changes nothing else.
-void Net::FullDataPrint() {
-  InitAff(80, "\n");
-  // 1. Title.
-  if (!father)
-    AffPrintf("%lx RootNet\n  ", DumpId(this));
-  else if (father->printag)
-    AffPrintf("%lx Net N%d_%s %s\n  ", DumpId(this), father->printag, GetString(symbol),
-              NODEBLOC[ntype]);
-  else
-    AffPrintf("%lx Net %s %s\n  ", DumpId(this), GetString(symbol), NODEBLOC[ntype]);
-  SetTab();
-  // 2. Declarations.
-  DataPrintList<Cte>(consts, this, "      no Const\n");
-  DataPrintList<Type>(types, this, "      no Type\n");
-  ItemList* params = naux->params;
-  if (!params) {
-    Aff("      no Param\n");
-  } else {
-    Iter ir;
-    Item* p = nullptr;
-    params->Begin(ir);
-    while (params->Next(ir, p)) AffPrintf(" %lx \n", DumpId(p));
-  }
-  DataPrintList<Var>(inputs, this, nullptr);
-  DataPrintList<Assert>(asserts, this, "      no Assert\n");
-  if (PseudoOut()) PseudoOut()->DataPrint(this);
-  if (PseudoIn()) PseudoIn()->DataPrint(this);
-  DataPrintList<Var>(outputs, this, nullptr);
-  DataPrintList<Var>(locals, this, nullptr);
-  // 3. Calls and sons.
-  Iter ir;
-  Item* it = nullptr;
-  int count = 0;
-  Begin(calls, ir);
-  while (Next(calls, ir, it)) {
-    AffPrintf("%lx Call\n", DumpId(it));
-    count++;
-  }
-  if (!count) Aff("      no Call\n");
-  Net* son = nullptr;
-  count = 0;
-  Begin(sons, ir);
-  while (Next(sons, ir, son)) {
-    AffPrintf("%lx Net\n", DumpId(son));
-    count++;
-  }
-  if (!count) Aff("      no Net\n");
-  // 4. The graph, from the wires of the names.
-  NewAffMark();
-  if (PseudoOut() && PseudoOut()->generator) PseudoOut()->generator->FullDataPrint(this);
-  if (PseudoIn() && PseudoIn()->generator) PseudoIn()->generator->FullDataPrint(this);
-  auto generators = [&](ItemList* l) {
-    Iter jr;
-    Ident* id = nullptr;
-    Begin(l, jr);
-    while (Next(l, jr, id))
-      if (id->generator) id->generator->FullDataPrint(this);
-  };
-  auto positions = [&](ItemList* l) {
-    Iter jr;
-    Var* v = nullptr;
-    Begin(l, jr);
-    while (Next(l, jr, v))
-      if (v->vaux->position) v->vaux->position->FullDataPrint(this);
-  };
-  generators(outputs);
-  generators(asserts);
-  generators(locals);
-  generators(inputs);
-  generators(consts);
-  positions(outputs);
-  positions(locals);
-  positions(inputs);
-  EraseTab();
-  Aff("\n");
-  // 5. The sons.
-  Begin(sons, ir);
-  while (Next(sons, ir, son)) son->FullDataPrint();
-}
-
-// -- Net::FullDataPrintInit: the dump of this net and of every net it
-// calls, each once per meta-mark epoch (the driver opens one).
-void Net::FullDataPrintInit() {
-  if (MetaMarked()) return;
-  SetMetaMark();
-  FullDataPrint();
-  Iter ir;
-  Call* c = nullptr;
-  Begin(calls, ir);
-  while (Next(calls, ir, c))
-    if (c->net) c->net->FullDataPrintInit();
+void LuxPrint(Net* n) {
+  LuxPrintExts(n);
+  LuxPrintBis(n);
 }
