@@ -268,8 +268,6 @@ class Type : public Item {
   void EvalBounds();
   // 1 when the type belongs to the root net.
   int Global();
-  // ---- Expansion ----
-  Type* Copy(Net* nt, Net* ntc);
 };
 
 // ---- Identifiers ----------------------------------------------------------
@@ -342,21 +340,11 @@ class Var : public Ident {
   void LuxPrintEqPlace(Net* n, int& first);
   void DataPrint(Net* n);
 
-  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
-  // Makes the element variables of the variable, or keeps it as a scalar.
-  void Unroll();
-  // A structured variable of one scalar takes its element's name and type.
-  void GetRidOfOneElArray();
   // ---- Definition checks of -v (src/check/Verif*.cpp) ----
   // An output or local is defined exactly once (as a whole or element by
   // element); an input is not defined; a position is defined at most once.
   void DefinedOnce();
   void NotDefined();
-  // ---- Expansion ----
-  Var* Copy(Net* nt, Net* ntc);
-  void AssignPrefix(const char* pref, int symb, const char* suf);
-  void FillAliasFile();
-  void Prl0ExtendPlacement();
   void PlaceDefinedOnce();
 };
 
@@ -383,8 +371,6 @@ class Cte : public Ident {
   // Lustre value and dump line (PrintNet.cpp).
   void LuxPrint();
   void DataPrint(Net* n);
-  // ---- Expansion ----
-  Cte* Copy(Net* nt, Net* ntc);
 };
 
 class Assert : public Ident {
@@ -398,8 +384,6 @@ class Assert : public Ident {
   // Lustre assertion and dump line (PrintNet.cpp).
   void LuxPrint(int& first);
   void DataPrint(Net* n);
-  // ---- Expansion ----
-  Assert* Copy(Net* nt, Net* ntc);
 };
 
 // ---- Gates ---------------------------------------------------------------
@@ -437,8 +421,6 @@ class Gate : public Item {
   void ExpandOutput(Wire* w, Wire** wires, int n);
   // The dead-gate test: 1 when nothing needs what the gate produces.
   int Flagada();
-  // ---- Expansion ----
-  void Components(Net* pal, Net* neo);
 
  protected:
   void GateTeardown();
@@ -463,20 +445,7 @@ class Op : public Gate {
   void LuxPrintPermut(Wire** inputs, int count);
   void FullDataPrint(Net* n);
 
-  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
-  // Each removes one structuring operator, merging the wires of
-  // corresponding elements.
-  void SelectUnroll();
-  void DeSelectUnroll();
-  void PermutUnroll();
-  void ExtendUnroll();
-  void PipeUnroll();
-  void StructUnroll();
-  // w: the output being unrolled; the operator goes with its last output.
-  void DeStructUnroll(Wire* w);
-  // ---- Expansion and clock calculus ----
-  Op* Copy(Net* nt, Net* ntc);
-  void AssignPrefix(const char* pref, int symb, const char* suf);
+  // ---- Clock calculus ----
   Var* NewClock();
   Var* Clock(int& clocking);
 };
@@ -499,9 +468,7 @@ class Call : public Gate {
   // Lustre expression and dump (PrintNet.cpp).
   void LuxPrint();
   void FullDataPrint(Net* n);
-  // ---- Expansion and clock calculus ----
-  Call* Copy(Net* nt, Net* ntc);
-  void AssignPrefix(const char* pref, int symb, const char* suf);
+  // ---- Clock calculus ----
   Var* NewClock();
   Var* Clock(int& clocking);
 };
@@ -689,9 +656,6 @@ class Net : public Item {
   Cte* DeSelectGetValue(Op* op, int* ts, int tss);
   Cte* PermutGetValue(Op* op, int* ts, int tss);
   Cte* DeStructGetValue(Op* op, int* ts, int tss, Wire* w);
-  // Constant folding of the whole net (expand/Fold.cpp).
-  void EvalStaticExprInit();
-  Cte* EvalStaticExpr(Wire* w);
 
   // ---- Type computation (CType.cpp) ----
   // Number of scalars of a type (0 for the marker or a length not static).
@@ -757,41 +721,12 @@ class Net : public Item {
   void FullDataPrintInit();
   void FullDataPrint();
 
-  // ---- Structures and arrays (expand/Struct.cpp) ----
-  // Structure skeletons: the output of a tree of YStruct operators of type
-  // tp (the input of a tree of YDeStruct operators), scalar positions left
-  // empty; null for a scalar type.
-  Wire* MakeStruct(Type* tp);
-  Wire* MakeDeStruct(Type* tp);
-  // Connects leaf at position loc of the skeleton sw.
-  void ConnectToStruct(Wire* sw, Wire* leaf, int* loc, int locs);
-  void ConnectToDeStruct(Wire* sw, Wire* leaf, int* loc, int locs);
-  // Fills the empty positions of a skeleton in order from pw[pos] on.
-  void AffectStruct(Wire* w, Wire** pw, int& pos);
-  void AffectDeStruct(Wire* w, Wire** pw, int& pos);
-  // Operators and calls applied to structured values become one per
-  // element.
-  void DropPolymorphismInit();
-  void DropPolymorphism(Wire* w);
-
-  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
-  // The main node keeps a copy of its declared interface.
-  void SaveIODecls();
-  // Every structured variable, assertion and wire becomes scalars.
-  void UnrollInit();
-  void NameElements(Var* vr, int pws);
+  // ---- List editing (Net.cpp) ----
   // Puts a variable (an assertion) at the end of the list of its mode
   // (the assertions), registered with the look-ups (Net.cpp).
   void AppendVar(Var* v);
   void AppendAssert(Assert* a);
 
-  // ---- Static conditionals and static parameters (expand/Static.cpp) ----
-  // Every `with` chooses its operand.
-  void SuppressWithInit();
-  void SuppressWith(Wire* w);
-  // Every call passing static values gets an instance of its node made
-  // for them; the static inputs leave the call.
-  void EvalStaticInputs();
   // ---- C generator (Simul.cpp) ----
   // -s: a stand-alone simulator of this net; -c: one C function computing
   // one reaction of it. Both write to `outfile`.
@@ -824,25 +759,6 @@ class Net : public Item {
   void MoveMembers(ItemList* from, ItemList* into);
   // The members of l moved to a new list, returned (l is left empty).
   ItemList* SetAside(ItemList* l);
-  void TopBottomExpansion();
-  void TopBottomExpansion1();
-  void TopBottomExpansion2();
-  void TopBottomExpansion3();
-  void TopBottomExpansion4();
-  void BottomTopExpansion(int pos);
-  void Expansion();
-  Net* Copy();
-  Net* CopyFirstHalf();
-  void CopySecondHalf(Net* ntc);
-  void CopyInputs(Net* ntc);
-  void CopyOutputs(Net* ntc);
-  void CopyLocals(Net* ntc);
-  void CopyAsserts(Net* ntc);
-  void Components(Net* nt);
-  void SuppressUseless();
-  void AssignPrefix(const char* pref, int symb, const char* suf);
-  void FillAliasFile();
-  void SeparateMain();
   // ---- Clock calculus (src/check/NewClock.cpp, Clock.cpp) ----
   void NewClockInit();
   void NewClock();
@@ -850,17 +766,12 @@ class Net : public Item {
   void Clock();
   void ChangeClock(Var* old, Var* nw);
   void ResetClock(Var* nw);
-  // ---- Completion of placements (src/expand/Placement.cpp) ----
-  void Prl0ExtendPlacement();
   // ---- Boolean hardware encoding (Perle.cpp) ----
   void HardNetInit(int xilinx);
   void HardNet(Wire* w, int xilinx);
   Wire* HardClock(Var* vr);
   // ---- BLIF writer (Blif.cpp) ----
   void BlifPrint();
-  // ---- Unused-logic removal (Unused.cpp) ----
-  void OptimizeLogicInit();
-  void OptimizeLogic();
 
   // ---- Net construction speed (BuildNet.cpp) ----
   // List operators (YRightList, YLeftList) made by the construction: the
@@ -984,13 +895,7 @@ class Wire : public ArenaObject {
   void LuxPrintLeftPlace();
   void FullDataPrint(Net* n);
 
-  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
-  // Unrolls the cone that defines the wire (first: 1 for a root).
-  void Unroll(int first);
-  // ---- Expansion and clock calculus ----
-  Wire* Copy(Net* nt, Net* ntc);
-  void Components(Net* pal, Net* neo);
-  void AssignPrefix(const char* pref, int symb, const char* suf);
+  // ---- Clock calculus ----
   Var* NewClock(int ignore);
   Var* Clock(int& clocking);
   void ChangeClock(Var* old, Var* nw);
