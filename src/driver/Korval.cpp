@@ -222,7 +222,7 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
       mainnet->ClockInit();
     else
       mainnet->NewClockInit();
-    VerifyAfter("ClockInit");
+    VerifyAfter(oldclock ? "ClockInit" : "NewClockInit");
     PrefixNames(mainnet);
     VerifyAfter("PrefixNames");
     if (sep) SeparateMain(mainnet);

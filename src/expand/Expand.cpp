@@ -562,7 +562,7 @@ static void AssignPrefix(Net* n, int symb, const char* suf);
 // Inlines call `call` (of a NODE, already flattened) into net self.
 static void InlineCall(Net* self, Call* call) {
   Net* callee = call->net;
-  // The copy, with its prefixes, moved into this net.
+  // The copy, with its prefixes, moved into self.
   Net* C = Copy(callee);
   if (alias || aliname) AssignPrefix(C, callee->symbol, call->suffix ? call->suffix : "");
   Components(C, self);
@@ -600,13 +600,13 @@ static void InlineCall(Net* self, Call* call) {
   if (C->father) Net::RemoveItem(C->father->sons, C);
   C->father = nullptr;
   BindCall(self, C, call);
-  // Its inputs and outputs become locals of this net.
+  // Its inputs and outputs become locals of self.
   for (ItemList* l : ItemLists{C->inputs, C->outputs})
     for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
   // Mark counters stay ahead of every mark the copy's items carry.
   if (C->markval > self->markval) self->markval = C->markval;
   if (C->affmarkval > self->affmarkval) self->affmarkval = C->affmarkval;
-  // Its types, declarations, constants and calls join this net.
+  // Its types, declarations, constants and calls join self.
   AdoptTypes(self, C);
   for (ItemList* l : ItemLists{C->locals, C->inputs, C->outputs}) AdoptItems(self, l, self->locals);
   AdoptItems(self, C->asserts, self->asserts);
@@ -736,8 +736,9 @@ static void InlineMoved(Net* self, Call* top) {
 
 // ---- Useless locals ------------------------------------------------------------
 
-// The locals that name nothing but a wire another variable or a constant
-// also names, or no wire at all, go (but clocks and placed variables).
+// The locals that add nothing go: those whose wire is unused (no source,
+// no reader) or also named by a constant or another variable; clocks and
+// locals with a used placement stay.
 static void SuppressUseless(Net* n) {
   for (Item* it : Members(n->locals)) {
     Var* v = static_cast<Var*>(it);
