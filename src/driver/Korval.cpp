@@ -15,9 +15,12 @@
 #include "MEMORY.h"
 #include "Net_ExtVar.h"
 #include "Expand.h"
+#include "Fold.h"
 #include "Interpret.h"
 #include "Writers.h"
 #include "Tool_ExtVar.h"
+#include "Unused.h"
+#include "Verify.h"
 #include "symbols.h"
 
 // Copies an argument into one of the name buffers; a text that does not
@@ -175,59 +178,95 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
   infile = nullptr;
 }
 
-void KorvalMain(int argc, char** argv) {
-  SetOutOfMemoryHandler();
-  InitSymbols();
-  // Standard output is buffered for speed; every write to standard error
-  // flushes it first, and so does every exit.
-  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-  std::setvbuf(stderr, nullptr, _IONBF, 0);
-  outfile = stdout;
-  if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
-    std::printf("%s", VERSION);
-    KorvalExit(0);
-  }
-  std::printf("--Korval Version %s\n", VERSION);
-  MainOptions(argc, argv);
-  InitAff(80, "\n");
-  if (graphic) {
-    PSInterpret(gname);
-    KorvalExit(0);
-  }
-
+// The compiler: every pass in the order it runs, each under the option
+// that turns it on. Returns only through KorvalExit.
+[[noreturn]] static void RunPipeline() {
+  // Front end: the source file, then the placement file.
   curdir[0] = 0;
   if (!ifile) KorvalError(648, "main", "no input file name given");
   ParseFile(mfile, "Can't open input file", yyparse, &yaccroot);
   curdir[0] = 0;
   if (pfile) ParseFile(qfile, "Can't open placement file", zzparse, &zaccroot);
 
+  // One net per node; the main node.
   BuildNet();
+  VerifyAfter("BuildNet");
   if (!node) KorvalError(82, "main", "no main node name given");
   MainNet(mnode);
   // The net dumps and the Lustre printer read the position wires that exist;
   // every other pass expects one on each variable.
   if (expand || pam || hard || simpl || unused || draw || ccode || simu || model || perle9 ||
-      perle0 || blif)
+      perle0 || blif) {
     GivePositionWires();
+    VerifyAfter("GivePositionWires");
+  }
 
+  // Expansion: the main node and everything it calls become one flat net.
   if (expand) {
     if (alias) OpenAliasFile();
-    FullExpansion();
+    CheckMainNode(mainnet);
+    // Static conditionals and static parameters.
+    ResolveStatics(mainnet);
+    VerifyAfter("ResolveStatics");
+    // Per node: array sizes; with -v types and single definitions; removal
+    // of element-wise application; constant folding.
+    CheckAndSimplify(mainnet, verif == 1);
+    VerifyAfter("CheckAndSimplify");
+    CleanNets();
+    VerifyAfter("CleanNets");
+    // Structured values become scalars (-k: arrays kept whole).
+    UnrollNodes(mainnet, keeparray != 0);
+    VerifyAfter("UnrollNodes");
+    CheckCallGraph(mainnet);
+    // Clock calculus (-C: the former one).
+    NewMetaMark();
+    if (oldclock)
+      mainnet->ClockInit();
+    else
+      mainnet->NewClockInit();
+    VerifyAfter(oldclock ? "ClockInit" : "NewClockInit");
+    PrefixNames(mainnet);
+    VerifyAfter("PrefixNames");
+    if (sep) SeparateMain(mainnet);
+    // Inlining, bottom-up.
+    InlineCalls(mainnet);
+    VerifyAfter("InlineCalls");
+    if (alias) FillAliasFile(mainnet);
+    Prl0ExtendPlacement(mainnet);
+    VerifyAfter("Prl0ExtendPlacement");
+    // Causality of the values (-v) and of the placements.
+    if (verif && !perle0) mainnet->Deadlock();
+    mainnet->PlaceDeadlock();
+    if (nolocal) {
+      LocalsToOutputs(mainnet);
+      VerifyAfter("LocalsToOutputs");
+    }
+    CleanNets();
+    VerifyAfter("CleanNets");
   }
+
+  // Hardware encodings, folding and unused logic on the main node.
   if (pam) {
     NewMetaMark();
     HardNetInit(1);
+    VerifyAfter("HardNetInit");
   }
   if (hard) {
     NewMetaMark();
     HardNetInit(0);
+    VerifyAfter("HardNetInit");
   }
-  if (simpl) EvalStaticExprInit();
+  if (simpl) {
+    EvalStaticExprInit(mainnet);
+    VerifyAfter("EvalStaticExprInit");
+  }
   if (unused) {
     NewMetaMark();
-    OptimizeLogicInit();
+    OptimizeLogicInit(mainnet);
+    VerifyAfter("OptimizeLogicInit");
   }
 
+  // Generators, all to the one output stream.
   if (ofile) outfile = OpenOutputFile(nfile, 0, "main", "Can't open output file");
   if (draw) {
     if (!expand) fullnames = 0;
@@ -252,4 +291,26 @@ void KorvalMain(int argc, char** argv) {
     BlifPrint();
   }
   KorvalExit(0);
+}
+
+void KorvalMain(int argc, char** argv) {
+  SetOutOfMemoryHandler();
+  InitSymbols();
+  // Standard output is buffered for speed; every write to standard error
+  // flushes it first, and so does every exit.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  outfile = stdout;
+  if (argc > 1 && std::strcmp(argv[1], "-version") == 0) {
+    std::printf("%s", VERSION);
+    KorvalExit(0);
+  }
+  std::printf("--Korval Version %s\n", VERSION);
+  MainOptions(argc, argv);
+  InitAff(80, "\n");
+  if (graphic) {
+    PSInterpret(gname);
+    KorvalExit(0);
+  }
+  RunPipeline();
 }

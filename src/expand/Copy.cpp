@@ -9,13 +9,20 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Expand.h"
+#include "Copy.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
+#include "ScopedMode.h"
 #include "Tool_ExtVar.h"
 
-int half = 0;
+// 1 while a net is copied in two halves (instances for static
+// parameters): a wire named by a variable of STATIC type is not copied,
+// the copy of that variable's wire stands for it.
+static int half = 0;
 int freshmove = 0;
+
+static Var* Copy(Var* v, Net* nt, Net* ntc);
+static Cte* Copy(Cte* c, Net* nt, Net* ntc);
 
 // ---- Brother links ---------------------------------------------------------
 
@@ -52,7 +59,7 @@ static void LinkWires(Wire* src, Wire* cp, Net* nt) {
 // a variable is copied.
 static Var* CopyClock(Var* c, Net* nt, Net* ntc) {
   if (!c || IsUndetermined(c)) return c;
-  return c->Copy(nt, ntc);
+  return Copy(c, nt, ntc);
 }
 
 static char* CopyText(const char* s) { return s ? const_cast<char*>(s) : nullptr; }
@@ -82,7 +89,7 @@ static Wire* ShallowWire(Wire* w, CopyWork& cw) {
     w->IdfBegin(ir);
     while (w->VarIdf(ir, v))
       if (v->type && !IsUndetermined(v->type) && v->type->ttype == STATIC && v->generator == w)
-        return v->Copy(cw.nt, cw.ntc)->generator;
+        return Copy(v, cw.nt, cw.ntc)->generator;
   }
   Wire* wc = new Wire(cw.ntc);
   LinkWires(w, wc, cw.nt);
@@ -93,7 +100,7 @@ static Wire* ShallowWire(Wire* w, CopyWork& cw) {
   w->IdfBegin(ir);
   while (w->CteIdf(ir, c)) {
     if (c->generator != w) continue;
-    Cte* cc = c->Copy(cw.nt, cw.ntc);
+    Cte* cc = Copy(c, cw.nt, cw.ntc);
     if (cc && cc->fnet == cw.ntc && cc->generator && cc->generator != wc) wc->Absorb(cc->generator);
   }
   cw.wires.push_back(w);
@@ -158,90 +165,81 @@ static Gate* ShallowGate(Gate* g, CopyWork& cw) {
   return gc;
 }
 
-Wire* Wire::Copy(Net* nt, Net* ntc) {
+// The copy of w's cone.
+static Wire* Copy(Wire* w, Net* nt, Net* ntc) {
   CopyWork cw{nt, ntc, {}, {}};
-  Wire* wc = ShallowWire(this, cw);
+  Wire* wc = ShallowWire(w, cw);
   Drain(cw);
-  return WireCopyOf(this, nt) ? WireCopyOf(this, nt) : wc;
+  return WireCopyOf(w, nt) ? WireCopyOf(w, nt) : wc;
 }
 
-static Wire* CopyWire(Wire* w, Net* nt, Net* ntc) { return w ? w->Copy(nt, ntc) : nullptr; }
-
-Op* Op::Copy(Net* nt, Net* ntc) {
-  CopyWork cw{nt, ntc, {}, {}};
-  Gate* g = ShallowGate(this, cw);
-  Drain(cw);
-  return static_cast<Op*>(g);
-}
-
-Call* Call::Copy(Net* nt, Net* ntc) {
-  CopyWork cw{nt, ntc, {}, {}};
-  Gate* g = ShallowGate(this, cw);
-  Drain(cw);
-  return static_cast<Call*>(g);
-}
+static Wire* CopyWire(Wire* w, Net* nt, Net* ntc) { return w ? Copy(w, nt, ntc) : nullptr; }
 
 // ---- Items -----------------------------------------------------------------
 
-Type* Type::Copy(Net* nt, Net* ntc) {
-  if (fnet != nt) return this;
-  if (Item* c = CopyOf(this, nt)) return static_cast<Type*>(c);
+// Types of other nets (the root net's) are shared, not copied.
+static Type* Copy(Type* tp, Net* nt, Net* ntc) {
+  if (tp->fnet != nt) return tp;
+  if (Item* c = CopyOf(tp, nt)) return static_cast<Type*>(c);
   Type** subs = nullptr;
-  if (size > 0) {
-    subs = static_cast<Type**>(MemAlloc(sizeof(Type*) * size));
-    for (int i = 0; i < size; i++) {
-      Type* s = subtypes[i];
-      subs[i] = s && !IsUndetermined(s) ? s->Copy(nt, ntc) : s;
+  if (tp->size > 0) {
+    subs = static_cast<Type**>(MemAlloc(sizeof(Type*) * tp->size));
+    for (int i = 0; i < tp->size; i++) {
+      Type* s = tp->subtypes[i];
+      subs[i] = s && !IsUndetermined(s) ? Copy(s, nt, ntc) : s;
     }
   }
-  Type* t = ntc->GetType(symbol, rsymbol, size, subs, CopyWire(aux->wsize, nt, ntc), ttype);
-  LinkBrothers(this, t, nt);
+  Type* t = ntc->GetType(tp->symbol, tp->rsymbol, tp->size, subs, CopyWire(tp->aux->wsize, nt, ntc),
+                         tp->ttype);
+  LinkBrothers(tp, t, nt);
   return t;
 }
 
 static Type* CopyType(Type* t, Net* nt, Net* ntc) {
-  return t && !IsUndetermined(t) ? t->Copy(nt, ntc) : t;
+  return t && !IsUndetermined(t) ? Copy(t, nt, ntc) : t;
 }
 
-Var* Var::Copy(Net* nt, Net* ntc) {
-  if (Item* c = CopyOf(this, nt)) return static_cast<Var*>(c);
-  Type* t = CopyType(type, nt, ntc);
-  Var* ck = CopyClock(vaux->clock, nt, ntc);
-  if (Item* c = CopyOf(this, nt)) return static_cast<Var*>(c);
-  Var* v = new Var(ntc, mode, symbol, NetCounter++, ck, vaux->pragma, t);
-  LinkBrothers(this, v, nt);
-  v->SetPrefix(CopyText(vaux->prefix));
-  v->isclock = isclock;
-  if (generator) v->generator->CarryNamingIndex(generator);
+static Var* Copy(Var* x, Net* nt, Net* ntc) {
+  if (Item* c = CopyOf(x, nt)) return static_cast<Var*>(c);
+  Type* t = CopyType(x->type, nt, ntc);
+  Var* ck = CopyClock(x->vaux->clock, nt, ntc);
+  if (Item* c = CopyOf(x, nt)) return static_cast<Var*>(c);
+  Var* v = new Var(ntc, x->mode, x->symbol, NetCounter++, ck, x->vaux->pragma, t);
+  LinkBrothers(x, v, nt);
+  v->SetPrefix(CopyText(x->vaux->prefix));
+  v->isclock = x->isclock;
+  if (x->generator) v->generator->CarryNamingIndex(x->generator);
   return v;
 }
 
-Cte* Cte::Copy(Net* nt, Net* ntc) {
-  if (fnet != nt) return this;
-  if (Item* c = CopyOf(this, nt)) return static_cast<Cte*>(c);
-  Type* t = CopyType(type, nt, ntc);
+// Constants of other nets are shared; a known value becomes the copy's
+// shared constant of that value.
+static Cte* Copy(Cte* k, Net* nt, Net* ntc) {
+  if (k->fnet != nt) return k;
+  if (Item* c = CopyOf(k, nt)) return static_cast<Cte*>(c);
+  Type* t = CopyType(k->type, nt, ntc);
   Cte* c = nullptr;
-  if (!external && isset) c = ntc->GetConst(bval, ival, rval, t);
+  if (!k->external && k->isset) c = ntc->GetConst(k->bval, k->ival, k->rval, t);
   if (!c) {
-    c = ntc->AddConst(symbol, t);
-    c->external = external;
-    c->isset = isset;
-    c->defined = defined;
-    c->SetDef(aux->cdef);
-    c->ival = ival;
-    c->rval = rval;
-    if (symbol) ntc->IndexItem(c);
+    c = ntc->AddConst(k->symbol, t);
+    c->external = k->external;
+    c->isset = k->isset;
+    c->defined = k->defined;
+    c->SetDef(k->aux->cdef);
+    c->ival = k->ival;
+    c->rval = k->rval;
+    if (k->symbol) ntc->IndexItem(c);
   }
-  LinkBrothers(this, c, nt);
+  LinkBrothers(k, c, nt);
   return c;
 }
 
-Assert* Assert::Copy(Net* nt, Net* ntc) {
-  if (Item* c = CopyOf(this, nt)) return static_cast<Assert*>(c);
+static Assert* Copy(Assert* x, Net* nt, Net* ntc) {
+  if (Item* c = CopyOf(x, nt)) return static_cast<Assert*>(c);
   Assert* a = new Assert(ntc, 0, NetCounter++, ntc->GetType(0, 0, 0, nullptr, nullptr, BOOL));
-  LinkBrothers(this, a, nt);
-  a->clock = CopyClock(clock, nt, ntc);
-  if (generator) a->generator->CarryNamingIndex(generator);
+  LinkBrothers(x, a, nt);
+  a->clock = CopyClock(x->clock, nt, ntc);
+  if (x->generator) a->generator->CarryNamingIndex(x->generator);
   return a;
 }
 
@@ -251,24 +249,24 @@ static void CopyVars(Net* nt, ItemList* from, Net* ntc, ItemList* to) {
   Iter ir;
   Var* v = nullptr;
   Begin(from, ir);
-  while (Next(from, ir, v)) ntc->AppendItem(to, v->Copy(nt, ntc));
+  while (Next(from, ir, v)) ntc->AppendItem(to, Copy(v, nt, ntc));
 }
 
-void Net::CopyInputs(Net* ntc) { CopyVars(this, inputs, ntc, ntc->inputs); }
-void Net::CopyOutputs(Net* ntc) { CopyVars(this, outputs, ntc, ntc->outputs); }
-void Net::CopyLocals(Net* ntc) { CopyVars(this, locals, ntc, ntc->locals); }
+static void CopyInputs(Net* n, Net* ntc) { CopyVars(n, n->inputs, ntc, ntc->inputs); }
+static void CopyOutputs(Net* n, Net* ntc) { CopyVars(n, n->outputs, ntc, ntc->outputs); }
+static void CopyLocals(Net* n, Net* ntc) { CopyVars(n, n->locals, ntc, ntc->locals); }
 
-void Net::CopyAsserts(Net* ntc) {
+static void CopyAsserts(Net* n, Net* ntc) {
   Iter ir;
   Assert* a = nullptr;
-  Begin(asserts, ir);
-  while (Next(asserts, ir, a)) ntc->AppendItem(ntc->asserts, a->Copy(this, ntc));
+  Begin(n->asserts, ir);
+  while (Next(n->asserts, ir, a)) ntc->AppendItem(ntc->asserts, Copy(a, n, ntc));
 }
 
 // The copy's wire of an item takes the copy of the item's wire.
 static void AbsorbCopy(Wire* into, Wire* from, Net* nt, Net* ntc) {
   if (!into || !from) return;
-  Wire* c = from->Copy(nt, ntc);
+  Wire* c = Copy(from, nt, ntc);
   if (c && c != into) into->Absorb(c);
 }
 
@@ -308,10 +306,10 @@ static void CopyConstsAndTypes(Net* nt, Net* ntc) {
   Iter ir;
   Cte* c = nullptr;
   Begin(nt->consts, ir);
-  while (Next(nt->consts, ir, c)) c->Copy(nt, ntc);
+  while (Next(nt->consts, ir, c)) Copy(c, nt, ntc);
   Type* t = nullptr;
   Begin(nt->types, ir);
-  while (Next(nt->types, ir, t)) t->Copy(nt, ntc);
+  while (Next(nt->types, ir, t)) Copy(t, nt, ntc);
 }
 
 static void CopyPseudoWires(Net* nt, Net* ntc) {
@@ -324,9 +322,9 @@ static void CopyPseudoWires(Net* nt, Net* ntc) {
 // Steps after the inputs: the rest of the declarations, then every cone.
 static void CopyBody(Net* nt, Net* ntc, bool skipstatic) {
   CopyConstsAndTypes(nt, ntc);
-  nt->CopyOutputs(ntc);
-  nt->CopyLocals(ntc);
-  nt->CopyAsserts(ntc);
+  CopyOutputs(nt, ntc);
+  CopyLocals(nt, ntc);
+  CopyAsserts(nt, ntc);
   CopyPseudoWires(nt, ntc);
   CopyWiresOf(nt, nt->outputs, ntc, false, false);
   CopyWiresOf(nt, nt->locals, ntc, false, false);
@@ -337,32 +335,28 @@ static void CopyBody(Net* nt, Net* ntc, bool skipstatic) {
   CopyWiresOf(nt, nt->inputs, ntc, true, skipstatic);
 }
 
-Net* Net::Copy() {
-  Net* ntc = NewCopyNet(this);
-  LinkNets(this, ntc);
-  CopyInputs(ntc);
-  CopyBody(this, ntc, false);
+Net* Copy(Net* n) {
+  Net* ntc = NewCopyNet(n);
+  LinkNets(n, ntc);
+  CopyInputs(n, ntc);
+  CopyBody(n, ntc, false);
   return ntc;
 }
 
-Net* Net::CopyFirstHalf() {
-  int saved = half;
-  half = 1;
-  Net* ntc = NewCopyNet(this);
-  LinkNets(this, ntc);
-  CopyInputs(ntc);
-  half = saved;
+Net* CopyFirstHalf(Net* n) {
+  ScopedMode<int> keep(half, 1);
+  Net* ntc = NewCopyNet(n);
+  LinkNets(n, ntc);
+  CopyInputs(n, ntc);
   return ntc;
 }
 
-void Net::CopySecondHalf(Net* ntc) {
-  int saved = half;
-  half = 1;
-  LinkBrothers(this, ntc, this);
-  if (PseudoIn() && ntc->PseudoIn()) LinkBrothers(PseudoIn(), ntc->PseudoIn(), this);
-  if (PseudoOut() && ntc->PseudoOut()) LinkBrothers(PseudoOut(), ntc->PseudoOut(), this);
-  CopyBody(this, ntc, true);
-  half = saved;
+void CopySecondHalf(Net* n, Net* ntc) {
+  ScopedMode<int> keep(half, 1);
+  LinkBrothers(n, ntc, n);
+  if (n->PseudoIn() && ntc->PseudoIn()) LinkBrothers(n->PseudoIn(), ntc->PseudoIn(), n);
+  if (n->PseudoOut() && ntc->PseudoOut()) LinkBrothers(n->PseudoOut(), ntc->PseudoOut(), n);
+  CopyBody(n, ntc, true);
 }
 
 // ---- Moving a copy into another net ------------------------------------------
@@ -395,52 +389,38 @@ static void MoveCones(std::vector<Wire*>& todo, Net* pal, Net* neo) {
   }
 }
 
-void Wire::Components(Net* pal, Net* neo) {
-  std::vector<Wire*> todo{this};
-  MoveCones(todo, pal, neo);
-}
-
-void Gate::Components(Net* pal, Net* neo) {
-  if (Marked(pal)) return;
-  SetMark(pal);
-  fnet = neo;
+void Components(Net* n, Net* nt) {
   std::vector<Wire*> todo;
-  for (int i = 0; i < inarity; i++) todo.push_back(inputs[i]);
-  MoveCones(todo, pal, neo);
-}
-
-void Net::Components(Net* nt) {
-  std::vector<Wire*> todo;
-  for (ItemList* l : ItemLists{inputs, outputs, locals, asserts}) {
+  for (ItemList* l : ItemLists{n->inputs, n->outputs, n->locals, n->asserts}) {
     Iter ir;
     Ident* v = nullptr;
     Begin(l, ir);
     while (Next(l, ir, v)) v->fnet = nt;
   }
-  if (PseudoIn()) PseudoIn()->fnet = nt;
-  if (PseudoOut()) PseudoOut()->fnet = nt;
-  NewMark();
+  if (n->PseudoIn()) n->PseudoIn()->fnet = nt;
+  if (n->PseudoOut()) n->PseudoOut()->fnet = nt;
+  n->NewMark();
   auto vars = [&](ItemList* l, bool pos) {
     Iter ir;
     Ident* v = nullptr;
     Begin(l, ir);
     while (Next(l, ir, v)) {
       todo.push_back(pos ? static_cast<Var*>(v)->vaux->position : v->generator);
-      MoveCones(todo, this, nt);
+      MoveCones(todo, n, nt);
     }
   };
-  vars(outputs, false);
-  if (PseudoOut()) todo.push_back(PseudoOut()->generator);
-  vars(inputs, false);
-  if (PseudoIn()) todo.push_back(PseudoIn()->generator);
-  vars(asserts, false);
-  vars(locals, false);
+  vars(n->outputs, false);
+  if (n->PseudoOut()) todo.push_back(n->PseudoOut()->generator);
+  vars(n->inputs, false);
+  if (n->PseudoIn()) todo.push_back(n->PseudoIn()->generator);
+  vars(n->asserts, false);
+  vars(n->locals, false);
   Iter ir;
   Type* t = nullptr;
-  Begin(types, ir);
-  while (Next(types, ir, t)) todo.push_back(t->aux->wsize);
-  MoveCones(todo, this, nt);
-  vars(outputs, true);
-  vars(inputs, true);
-  vars(locals, true);
+  Begin(n->types, ir);
+  while (Next(n->types, ir, t)) todo.push_back(t->aux->wsize);
+  MoveCones(todo, n, nt);
+  vars(n->outputs, true);
+  vars(n->inputs, true);
+  vars(n->locals, true);
 }

@@ -1,6 +1,7 @@
-// Expansion (-e): the main node and everything it calls become one flat
-// net. Needs: the nets built, `mainnet` selected. Guarantees: the main net
-// has no call of a NODE left, every wire is clocked, nets no longer
+// The phases of the expansion (-e), which the driver runs in order: the
+// main node and everything it calls become one flat net. Needs: the nets
+// built, `mainnet` selected. Guarantees, after the last phase: the main
+// net has no call of a NODE left, every wire is clocked, nets no longer
 // called are deleted.
 //   -- x = f(a)  ==>  x = copy of f's body with a wired in
 #include <cstring>
@@ -13,14 +14,20 @@
 #include "Clock.h"
 #include "Deadlock.h"
 #include "EqName.h"
+#include "Copy.h"
 #include "Expand.h"
+#include "Fold.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "ScopedMode.h"
+#include "Static.h"
+#include "Struct.h"
 #include "StaticEval.h"
 #include "StructPaths.h"
 #include "Tool_ExtVar.h"
 #include "Verif.h"
+#include "Unroll.h"
 #include "Walk.h"
 #include "symbols.h"
 
@@ -50,15 +57,15 @@ static void CalleesOf(Net* n, std::vector<Net*>& out) {
   for (eList* e = n->calls->first; e; e = e->next) out.push_back(static_cast<Call*>(e->pval)->net);
 }
 
-// Walk 1: static conditionals and instances for static parameters.
-void Net::TopBottomExpansion1() {
+void ResolveStatics(Net* top) {
+  NewMetaMark();
   WalkDown(
-      this,
+      top,
       [](Net* n) {
-        n->SuppressWithInit();
+        SuppressWithInit(n);
         for (eList* e = n->calls->first; e; e = e->next)
           static_cast<Call*>(e->pval)->polym = UnknownType();
-        n->EvalStaticInputs();
+        EvalStaticInputs(n);
         return true;
       },
       [](Net* n, std::vector<Net*>& out) {
@@ -132,18 +139,18 @@ static void CheckSizesKnown(Net* n) {
     }
 }
 
-// Walk 2: checks (-v), element-wise operations, constant folding.
-void Net::TopBottomExpansion2() {
+void CheckAndSimplify(Net* top, bool checks) {
+  NewMetaMark();
   WalkDown(
-      this,
-      [](Net* n) {
+      top,
+      [checks](Net* n) {
         if (n->ntype == NODE) CheckSizesKnown(n);
-        if (verif == 1 && n->ntype == NODE) {
+        if (checks && n->ntype == NODE) {
           TypeCheckingInit(n);
           DefinedOnce(n);
         }
-        n->DropPolymorphismInit();
-        n->EvalStaticExprInit();
+        DropPolymorphismInit(n);
+        EvalStaticExprInit(n);
         return true;
       },
       CalleesOf);
@@ -186,11 +193,11 @@ static void CheckKeptSelections(Net* n) {
       });
 }
 
-// Walk 3: interfaces recorded, structured values flattened.
-void Net::TopBottomExpansion3() {
+void UnrollNodes(Net* top, bool keeparrays) {
+  NewMetaMark();
   WalkDown(
-      this,
-      [](Net* n) {
+      top,
+      [keeparrays](Net* n) {
         n->expanded = 1;
         if (n->ntype == FUNC && ximu) return false;
         Iter ir;
@@ -199,37 +206,23 @@ void Net::TopBottomExpansion3() {
         while (Next(n->inputs, ir, v)) n->itypes->Append(v->type);
         Begin(n->outputs, ir);
         while (Next(n->outputs, ir, v)) n->otypes->Append(v->type);
-        n->SaveIODecls();
-        if (!keeparray)
-          n->UnrollInit();
+        SaveIODecls(n);
+        if (!keeparrays)
+          UnrollInit(n);
         else
           CheckKeptSelections(n);
         return true;
       },
       CalleesOf);
-}
-
-// Walk 4: the expansion flags go back to 0.
-void Net::TopBottomExpansion4() {
+  // The expansion flags go back to 0.
+  NewMetaMark();
   WalkDown(
-      this,
+      top,
       [](Net* n) {
         n->expanded = 0;
         return true;
       },
       CalleesOf);
-}
-
-void Net::TopBottomExpansion() {
-  NewMetaMark();
-  TopBottomExpansion1();
-  NewMetaMark();
-  TopBottomExpansion2();
-  CleanNets();
-  NewMetaMark();
-  TopBottomExpansion3();
-  NewMetaMark();
-  TopBottomExpansion4();
 }
 
 // ---- Call graph checks -------------------------------------------------------
@@ -325,10 +318,8 @@ static void CheckArity(Net* n, Call* c) {
   KorvalError(642, "FullExpansion", msg.c_str());
 }
 
-// Before inlining: no node may call itself, directly or through other
-// nodes (the copies would never end), and every call must match the
-// interface of its node. A depth-first walk with an explicit stack.
-static void CheckCallGraph(Net* top) {
+// A depth-first walk with an explicit stack.
+void CheckCallGraph(Net* top) {
   std::unordered_map<Net*, int> state;  // 1 on the current path, 2 done
   struct Frame {
     Net* net;
@@ -460,12 +451,11 @@ static std::vector<Item*> Members(const List* l) {
   return v;
 }
 
-// Steps 6-8 of an inlining: the formals of C (a copy of the callee, or
-// the callee itself when it is moved) are bound to the wires of the call,
-// with the deletion cascade off, then the pseudo wires are joined.
+// The formals of C (a copy of the callee, or the callee itself when it
+// is moved) are bound to the wires of the call, with the deletion cascade
+// off, then the pseudo wires are joined.
 static void BindCall(Net* self, Net* C, Call* call) {
-  int saved = recdel;
-  recdel = 0;
+  ScopedMode<int> keep(recdel, 0);
   {
     // A formal clock bound to a named clock of this net gives way to it.
     // The clocks are changed before any wire of the copy is merged with
@@ -506,10 +496,9 @@ static void BindCall(Net* self, Net* C, Call* call) {
     }
     theirs->generator = nullptr;
   }
-  recdel = saved;
 }
 
-// Step 11: the types of C become types of this net, in the declarations
+// The types of C become types of this net, in the declarations
 // of C; C's own types are deleted.
 static void AdoptTypes(Net* self, Net* C) {
   for (eList* e = C->types->first; e; e = e->next) {
@@ -544,7 +533,7 @@ static void AdoptItems(Net* self, ItemList* from, ItemList* to) {
   from->Clear();
 }
 
-// Step 13: every constant of C is replaced by the shared constant of the
+// Every constant of C is replaced by the shared constant of the
 // same value of this net, or moves here when it has no shared form.
 static void AdoptConsts(Net* self, Net* C) {
   for (Item* it : Members(C->consts)) {
@@ -566,22 +555,21 @@ static void AdoptConsts(Net* self, Net* C) {
 
 // The end of an inlining: C and the call go.
 static void DropCopyAndCall(Net* C, Call* call) {
-  int saved = recdel;
   C->Delete();
-  recdel = 0;
+  ScopedMode<int> keep(recdel, 0);
   call->Delete();
-  recdel = saved;
 }
 
-// Inlines call `call` (of a NODE, already flattened) into this net.
+static void AssignPrefix(Net* n, int symb, const char* suf);
+
+// Inlines call `call` (of a NODE, already flattened) into net self.
 static void InlineCall(Net* self, Call* call) {
   Net* callee = call->net;
-  // 2. The copy, with its prefixes.
-  Net* C = callee->Copy();
-  if (alias || aliname) C->AssignPrefix("", callee->symbol, call->suffix ? call->suffix : "");
-  // 3.
-  C->Components(self);
-  // 4. A call on a clock: the copy runs on that clock, its constants are
+  // The copy, with its prefixes, moved into self.
+  Net* C = Copy(callee);
+  if (alias || aliname) AssignPrefix(C, callee->symbol, call->suffix ? call->suffix : "");
+  Components(C, self);
+  // A call on a clock: the copy runs on that clock, its constants are
   // sampled.
   Var* k = call->clock;
   if (IsUndetermined(k)) {
@@ -604,32 +592,28 @@ static void InlineCall(Net* self, Call* call) {
       out[0] = cw;
       Op* when = new Op(self, YWhen, 2, 1, in, out);
       when->clock = k;
-      int saved = recdel;
-      recdel = 0;
-      cw->RemoveIdf(c);
-      recdel = saved;
+      {
+        ScopedMode<int> keep(recdel, 0);
+        cw->RemoveIdf(c);
+      }
       c->Define(W);
     }
   }
-  // 5.
+  // The copy leaves the net tree.
   if (C->father) Net::RemoveItem(C->father->sons, C);
   C->father = nullptr;
-  // 6.-8.
   BindCall(self, C, call);
-  // 9.
+  // Its inputs and outputs become locals of self.
   for (ItemList* l : ItemLists{C->inputs, C->outputs})
     for (eList* e = l->first; e; e = e->next) static_cast<Var*>(e->pval)->mode = LOCAL;
-  // 10.
+  // Mark counters stay ahead of every mark the copy's items carry.
   if (C->markval > self->markval) self->markval = C->markval;
   if (C->affmarkval > self->affmarkval) self->affmarkval = C->affmarkval;
-  // 11.
+  // Its types, declarations, constants and calls join self.
   AdoptTypes(self, C);
-  // 12.
   for (ItemList* l : ItemLists{C->locals, C->inputs, C->outputs}) AdoptItems(self, l, self->locals);
   AdoptItems(self, C->asserts, self->asserts);
-  // 13.
   AdoptConsts(self, C);
-  // 14.
   AdoptItems(self, C->calls, self->calls);
   DropCopyAndCall(C, call);
 }
@@ -697,9 +681,10 @@ static void InlineMoved(Net* self, Call* top) {
   std::vector<Frame> stack;
   auto open = [&](Call* call) {
     Net* X = call->net;
-    freshmove = 1;
-    X->Components(self);
-    freshmove = 0;
+    {
+      ScopedMode<int> fresh(freshmove, 1);
+      Components(X, self);
+    }
     if (X->father) Net::RemoveItem(X->father->sons, X);
     X->father = nullptr;
     if (X->markval > self->markval) self->markval = X->markval;
@@ -752,24 +737,52 @@ static void InlineMoved(Net* self, Call* top) {
   }
 }
 
-void Net::Expansion() {
+// ---- Useless locals ------------------------------------------------------------
+
+// The locals that add nothing go: those whose wire is unused (no source,
+// no reader) or also named by a constant or another variable; clocks and
+// locals with a used placement stay.
+static void SuppressUseless(Net* n) {
+  for (Item* it : Members(n->locals)) {
+    Var* v = static_cast<Var*>(it);
+    if (!v->alive) continue;
+    Wire* w = v->generator;
+    bool useful = w && (!w->srcs->Empty() || !w->dsts->Empty());
+    if (useful)
+      for (eList* e = w->idfs->first; e && useful; e = e->next) {
+        Item* d = static_cast<Item*>(e->pval);
+        if (d->itype == CTE || (d->itype == VAR && d != v)) useful = false;
+      }
+    if (useful || v->isclock) continue;
+    Wire* p = v->vaux->position;
+    if (p && (!p->srcs->Empty() || !p->dsts->Empty())) continue;
+    ScopedMode<int> keep(recdel, 0);
+    Net::RemoveItem(n->locals, v);
+    v->inlist = 0;
+    v->Delete();
+    if (p && p->alive && p->idfs->Empty()) p->Delete();
+  }
+}
+
+// Inlines every call of a NODE of net n, whose callees are flat.
+static void Expansion(Net* n) {
   // The calls are put back into the list through the indexed path, so
   // that every removal below is O(1).
-  std::vector<Item*> cl = Members(calls);
-  calls->Clear();
-  for (Item* c : cl) AppendItem(calls, c);
+  std::vector<Item*> cl = Members(n->calls);
+  n->calls->Clear();
+  for (Item* c : cl) n->AppendItem(n->calls, c);
   // The copies bring only calls of nets other than NODE (every callee is
   // flattened first), so one pass over the list takes the calls of NODE
   // in the order "first one left" would.
   bool inlined = false;
-  for (eList* e = calls->first; e;) {
+  for (eList* e = n->calls->first; e;) {
     eList* next = e->next;
     Call* c = static_cast<Call*>(e->pval);
     if (c->alive && c->net && c->net->ntype == NODE) {
       if (movedinstances.count(c->net))
-        InlineMoved(this, c);
+        InlineMoved(n, c);
       else
-        InlineCall(this, c);
+        InlineCall(n, c);
       inlined = true;
     }
     e = next;
@@ -778,20 +791,20 @@ void Net::Expansion() {
   // 1, compared with 1 by the caller): the flat net is folded once more,
   // with the same folding as before inlining, so that expanding the
   // printed result again folds nothing more and gives the same text.
-  if (inlined) EvalStaticExprInit();
-  if (!identity) SuppressUseless();
+  if (inlined) EvalStaticExprInit(n);
+  if (!identity) SuppressUseless(n);
 }
 
 // Post-order over the call tree: every callee is flattened before the
 // nets that call it.
-void Net::BottomTopExpansion(int) {
-  if (MetaMarked()) return;
-  SetMetaMark();
+static void BottomTopExpansion(Net* root) {
+  if (root->MetaMarked()) return;
+  root->SetMetaMark();
   struct Frame {
     Net* net;
     eList* next;
   };
-  std::vector<Frame> stack{{this, calls->first}};
+  std::vector<Frame> stack{{root, root->calls->first}};
   while (!stack.empty()) {
     size_t top = stack.size() - 1;
     eList* e = stack[top].next;
@@ -807,33 +820,7 @@ void Net::BottomTopExpansion(int) {
     Net* n = stack[top].net;
     stack.pop_back();
     // An instance called once is inlined by its caller's expansion.
-    if (!movedinstances.count(n)) n->Expansion();
-  }
-}
-
-// ---- Useless locals ------------------------------------------------------------
-
-void Net::SuppressUseless() {
-  int saved = recdel;
-  for (Item* it : Members(locals)) {
-    Var* v = static_cast<Var*>(it);
-    if (!v->alive) continue;
-    Wire* w = v->generator;
-    bool useful = w && (!w->srcs->Empty() || !w->dsts->Empty());
-    if (useful)
-      for (eList* e = w->idfs->first; e && useful; e = e->next) {
-        Item* d = static_cast<Item*>(e->pval);
-        if (d->itype == CTE || (d->itype == VAR && d != v)) useful = false;
-      }
-    if (useful || v->isclock) continue;
-    Wire* p = v->vaux->position;
-    if (p && (!p->srcs->Empty() || !p->dsts->Empty())) continue;
-    recdel = 0;
-    RemoveItem(locals, v);
-    v->inlist = 0;
-    v->Delete();
-    if (p && p->alive && p->idfs->Empty()) p->Delete();
-    recdel = saved;
+    if (!movedinstances.count(n)) Expansion(n);
   }
 }
 
@@ -852,12 +839,6 @@ static char* ComposePrefix(Net* n, const char* old, int symb, const char* suf) {
   char* t = static_cast<char*>(MemAlloc(p.size() + 1));
   std::memcpy(t, p.c_str(), p.size() + 1);
   return t;
-}
-
-void Var::AssignPrefix(const char*, int symb, const char* suf) {
-  if (Marked(fnet)) return;
-  SetMark(fnet);
-  SetPrefix(ComposePrefix(fnet, vaux->prefix, symb, suf));
 }
 
 // The walk of one cone; marks are those of net n.
@@ -880,97 +861,66 @@ static void PrefixCone(Net* n, Wire* root, int symb, const char* suf) {
       });
 }
 
-void Wire::AssignPrefix(const char*, int symb, const char* suf) {
-  PrefixCone(fnet, this, symb, suf);
-}
-
-void Op::AssignPrefix(const char*, int symb, const char* suf) {
-  if (ytype == YPre || ytype == YCurrent) SetPrefix(ComposePrefix(fnet, aux->prefix, symb, suf));
-}
-
-void Call::AssignPrefix(const char*, int symb, const char* suf) {
-  SetPrefix(ComposePrefix(fnet, aux->prefix, symb, suf));
-}
-
-void Net::AssignPrefix(const char*, int symb, const char* suf) {
-  NewMark();
-  for (ItemList* l : ItemLists{outputs, locals, asserts, inputs}) {
+// The names of net n take the prefix of symb and suf (see ComposePrefix).
+static void AssignPrefix(Net* n, int symb, const char* suf) {
+  n->NewMark();
+  for (ItemList* l : ItemLists{n->outputs, n->locals, n->asserts, n->inputs}) {
     Iter ir;
     Ident* v = nullptr;
     Begin(l, ir);
-    while (Next(l, ir, v)) PrefixCone(this, v->generator, symb, suf);
+    while (Next(l, ir, v)) PrefixCone(n, v->generator, symb, suf);
   }
-  if (PseudoOut()) PrefixCone(this, PseudoOut()->generator, symb, suf);
+  if (n->PseudoOut()) PrefixCone(n, n->PseudoOut()->generator, symb, suf);
 }
 
 // ---- Alias file ------------------------------------------------------------------
 
-void Var::FillAliasFile() {
+static void FillAliasFile(Var* v) {
   if (!alifile) return;
-  const char* name = GetString(symbol);
-  std::fprintf(alifile, "V%d_%s      %s%s\n", printag, name, vaux->prefix ? vaux->prefix : "",
-               name);
+  const char* name = GetString(v->symbol);
+  std::fprintf(alifile, "V%d_%s      %s%s\n", v->printag, name,
+               v->vaux->prefix ? v->vaux->prefix : "", name);
 }
 
-void Net::FillAliasFile() {
-  for (ItemList* l : ItemLists{inputs, outputs, locals}) {
+void FillAliasFile(Net* n) {
+  for (ItemList* l : ItemLists{n->inputs, n->outputs, n->locals}) {
     Iter ir;
     Var* v = nullptr;
     Begin(l, ir);
-    while (Next(l, ir, v)) v->FillAliasFile();
+    while (Next(l, ir, v)) FillAliasFile(v);
   }
   if (alifile) std::fflush(alifile);
 }
 
-// Kept for the option -S: the main node is not separated.
-void Net::SeparateMain() {}
+void SeparateMain(Net*) {}
 
-// ---- Driver ------------------------------------------------------------------------
+// ---- Phases of the expansion -------------------------------------------------------
 
-void FullExpansion() {
-  // 1.
-  if (!mainnet) KorvalError(19, "FullExpansion", "Impossible to expand this net");
-  {
-    Iter ir;
-    Var* v = nullptr;
-    Begin(mainnet->inputs, ir);
-    while (Next(mainnet->inputs, ir, v))
-      if (v->type && !IsUndetermined(v->type) && v->type->ttype == STATIC)
-        KorvalError(798, "FullExpansion", "Main node has a const input");
-  }
-  // 2.
-  mainnet->TopBottomExpansion();
-  CheckCallGraph(mainnet);
-  // 3.
+void CheckMainNode(Net* top) {
+  if (!top) KorvalError(19, "FullExpansion", "Impossible to expand this net");
+  Iter ir;
+  Var* v = nullptr;
+  Begin(top->inputs, ir);
+  while (Next(top->inputs, ir, v))
+    if (v->type && !IsUndetermined(v->type) && v->type->ttype == STATIC)
+      KorvalError(798, "FullExpansion", "Main node has a const input");
+}
+
+void PrefixNames(Net* top) {
   NewMetaMark();
-  if (oldclock)
-    ClockInit(mainnet);
-  else
-    NewClockInit(mainnet);
-  // 4.
+  AssignPrefix(top, 0, "");
+}
+
+void InlineCalls(Net* top) {
   NewMetaMark();
-  mainnet->AssignPrefix("", 0, "");
-  // 5.
-  if (sep) mainnet->SeparateMain();
-  // 6.
-  NewMetaMark();
-  movedinstances = MovedInstances(mainnet);
-  mainnet->BottomTopExpansion(0);
+  movedinstances = MovedInstances(top);
+  BottomTopExpansion(top);
   movedinstances.clear();
-  // 7.
-  if (alias) mainnet->FillAliasFile();
-  // 8.
-  mainnet->Prl0ExtendPlacement();
-  // 9.
-  if (verif && !perle0) Deadlock(mainnet);
-  PlaceDeadlock(mainnet);
-  // 10. The locals become outputs (moved, not listed twice).
-  if (nolocal) {
-    for (Item* it : Members(mainnet->locals)) {
-      Net::RemoveItem(mainnet->locals, it);
-      mainnet->AppendItem(mainnet->outputs, it);
-    }
+}
+
+void LocalsToOutputs(Net* top) {
+  for (Item* it : Members(top->locals)) {
+    Net::RemoveItem(top->locals, it);
+    top->AppendItem(top->outputs, it);
   }
-  // 11.
-  CleanNets();
 }

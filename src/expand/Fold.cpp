@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Expand.h"
+#include "Fold.h"
 #include "Net_Class.h"
 #include "Net_ExtVar.h"
 #include "StaticEval.h"
@@ -194,32 +194,27 @@ struct Folder {
 };
 }  // namespace
 
-Cte* Net::EvalStaticExpr(Wire* w) {
-  Folder f{this, {}};
-  return f.Run(w);
-}
-
-void Net::EvalStaticExprInit() {
-  NewMark();
-  Folder f{this, {}};
+void EvalStaticExprInit(Net* n) {
+  n->NewMark();
+  Folder f{n, {}};
   auto idents = [&](ItemList* l) {
     std::vector<Wire*> ws;
     for (eList* e = l ? l->first : nullptr; e; e = e->next)
       ws.push_back(static_cast<Ident*>(e->pval)->generator);
     for (Wire* w : ws) f.Run(w);
   };
-  idents(consts);
+  idents(n->consts);
   {
     std::vector<Wire*> ws;
-    for (eList* e = types ? types->first : nullptr; e; e = e->next)
+    for (eList* e = n->types ? n->types->first : nullptr; e; e = e->next)
       ws.push_back(static_cast<Type*>(e->pval)->aux->wsize);
     for (Wire* w : ws) f.Run(w);
   }
-  idents(outputs);
-  if (PseudoOut()) f.Run(PseudoOut()->generator);
-  idents(asserts);
-  idents(locals);
-  for (ItemList* l : ItemLists{outputs, inputs, locals}) {
+  idents(n->outputs);
+  if (n->PseudoOut()) f.Run(n->PseudoOut()->generator);
+  idents(n->asserts);
+  idents(n->locals);
+  for (ItemList* l : ItemLists{n->outputs, n->inputs, n->locals}) {
     std::vector<Wire*> ws;
     for (eList* e = l ? l->first : nullptr; e; e = e->next) {
       Var* v = static_cast<Var*>(e->pval);
@@ -228,6 +223,3 @@ void Net::EvalStaticExprInit() {
     for (Wire* w : ws) f.Run(w);
   }
 }
-
-// -r: the constant expressions of the main node, folded.
-void EvalStaticExprInit() { mainnet->EvalStaticExprInit(); }

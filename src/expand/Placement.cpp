@@ -22,40 +22,40 @@ bool PlacedRelativeTo(Wire* pos, Wire* target) {
   return false;
 }
 
-void Var::Prl0ExtendPlacement() {
-  Wire* w = generator;
-  if (!w || !vaux->position || !vaux->position->srcs->Empty()) return;
+static void Prl0ExtendPlacement(Var* x) {
+  Wire* w = x->generator;
+  if (!w || !x->vaux->position || !x->vaux->position->srcs->Empty()) return;
   Var* placed = nullptr;
   for (eList* e = w->idfs->first; e; e = e->next) {
     Item* it = static_cast<Item*>(e->pval);
     if (it->itype == CTE) return;
-    if (it->itype != VAR || it == this || placed) continue;
+    if (it->itype != VAR || it == x || placed) continue;
     Var* v = static_cast<Var*>(it);
     if (v->vaux->position && !v->vaux->position->srcs->Empty()) placed = v;
   }
-  // A variable placed relative to this one gives it nothing: the two
+  // A variable placed relative to x gives it nothing: the two
   // positions would be defined by each other.
-  if (!placed || PlacedRelativeTo(placed->vaux->position, vaux->position)) return;
-  Net* n = fnet;
+  if (!placed || PlacedRelativeTo(placed->vaux->position, x->vaux->position)) return;
+  Net* n = x->fnet;
   Wire* zero = n->GetIConst(0)->generator;
   Wire** in = NewWireArray(3);
   Wire** out = NewWireArray(1);
   in[0] = placed->vaux->position;
   in[1] = zero;
   in[2] = zero;
-  out[0] = vaux->position;
+  out[0] = x->vaux->position;
   Op* rel = new Op(n, YRelCoord, 3, 1, in, out);
   rel->clock = nullptr;
 }
 
-void Net::Prl0ExtendPlacement() {
-  auto each = [this](auto f) {
-    for (eList* e = outputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
-    if (PseudoOut()) f(PseudoOut());
-    for (eList* e = locals->first; e; e = e->next) f(static_cast<Var*>(e->pval));
-    for (eList* e = inputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
-    if (PseudoIn()) f(PseudoIn());
+void Prl0ExtendPlacement(Net* n) {
+  auto each = [n](auto f) {
+    for (eList* e = n->outputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
+    if (n->PseudoOut()) f(n->PseudoOut());
+    for (eList* e = n->locals->first; e; e = e->next) f(static_cast<Var*>(e->pval));
+    for (eList* e = n->inputs->first; e; e = e->next) f(static_cast<Var*>(e->pval));
+    if (n->PseudoIn()) f(n->PseudoIn());
   };
   each([](Var* v) { PlaceDefinedOnce(v); });
-  each([](Var* v) { v->Prl0ExtendPlacement(); });
+  each([](Var* v) { Prl0ExtendPlacement(v); });
 }

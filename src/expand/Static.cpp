@@ -10,7 +10,11 @@
 #include "EqName.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "ScopedMode.h"
+#include "Static.h"
+#include "Struct.h"
 #include "StructPaths.h"
+#include "Copy.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -51,7 +55,7 @@ static void RemoveWith(Net* n, Op* op) {
               "With operator, incorrect first operand type in equation %s in node %s", w, n);
     chosen = v->ival != 0 ? a : b;
   } else {
-    Wire* s = n->MakeStruct(ct);
+    Wire* s = MakeStruct(n, ct);
     for (ElementWalk e(ct, w, n); e.Valid(); e.Next()) {
       Cte* v = n->GetValue(c, e.Path(), e.Size());
       if (!v)
@@ -64,7 +68,7 @@ static void RemoveWith(Net* n, Op* op) {
       beftc = 1;
       Wire* x = n->FindElement(v->ival != 0 ? a : b, e.Path(), e.Size());
       beftc = saved;
-      n->ConnectToStruct(s, x, e.Path(), e.Size());
+      ConnectToStruct(n, s, x, e.Path(), e.Size());
     }
     chosen = s;
   }
@@ -72,35 +76,40 @@ static void RemoveWith(Net* n, Op* op) {
   op->Delete();
 }
 
-void Net::SuppressWithInit() {
-  NewMark();
+// The gates of the cone of w in post-order, every `with` among them
+// replaced by its chosen operand.
+static void SuppressWith(Net* n, Wire* w) {
+  if (!w || w->Marked(n)) return;
+  std::vector<Gate*> order;
+  PostOrder(n, {w}, order, true);
+  for (Gate* g : order)
+    if (g->alive && g->IsOp() && static_cast<Op*>(g)->ytype == YWith)
+      RemoveWith(n, static_cast<Op*>(g));
+}
+
+void SuppressWithInit(Net* n) {
+  n->NewMark();
   std::vector<Wire*> roots;
   Iter ir;
   Item* it = nullptr;
-  for (consts->Begin(ir); consts->Next(ir, it);) roots.push_back(static_cast<Cte*>(it)->generator);
-  for (types->Begin(ir); types->Next(ir, it);) roots.push_back(static_cast<Type*>(it)->aux->wsize);
-  for (outputs->Begin(ir); outputs->Next(ir, it);)
+  for (n->consts->Begin(ir); n->consts->Next(ir, it);)
+    roots.push_back(static_cast<Cte*>(it)->generator);
+  for (n->types->Begin(ir); n->types->Next(ir, it);)
+    roots.push_back(static_cast<Type*>(it)->aux->wsize);
+  for (n->outputs->Begin(ir); n->outputs->Next(ir, it);)
     roots.push_back(static_cast<Var*>(it)->generator);
-  if (PseudoOut()) roots.push_back(PseudoOut()->generator);
-  for (asserts->Begin(ir); asserts->Next(ir, it);)
+  if (n->PseudoOut()) roots.push_back(n->PseudoOut()->generator);
+  for (n->asserts->Begin(ir); n->asserts->Next(ir, it);)
     roots.push_back(static_cast<Ident*>(it)->generator);
-  for (locals->Begin(ir); locals->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->generator);
-  ItemList* ls[3] = {outputs, inputs, locals};
+  for (n->locals->Begin(ir); n->locals->Next(ir, it);)
+    roots.push_back(static_cast<Var*>(it)->generator);
+  ItemList* ls[3] = {n->outputs, n->inputs, n->locals};
   for (ItemList* l : ls)
     for (l->Begin(ir); l->Next(ir, it);) {
       Wire* p = static_cast<Var*>(it)->vaux->position;
       if (p && !p->srcs->Empty()) roots.push_back(p);
     }
-  for (Wire* w : roots) SuppressWith(w);
-}
-
-void Net::SuppressWith(Wire* w) {
-  if (!w || w->Marked(this)) return;
-  std::vector<Gate*> order;
-  PostOrder(this, {w}, order, true);
-  for (Gate* g : order)
-    if (g->alive && g->IsOp() && static_cast<Op*>(g)->ytype == YWith)
-      RemoveWith(this, static_cast<Op*>(g));
+  for (Wire* w : roots) SuppressWith(n, w);
 }
 
 // ---- Static parameters ----------------------------------------------------------------
@@ -229,10 +238,13 @@ static bool EvalStaticCall(Net* n, Call* cl) {
     return false;
   }
   // 4. The shape of the call.
+  // With -v (and without -z) integers and booleans count as one type.
   bool raise = verif && !onetrue;
-  if (raise) inteqbool = 1;
-  Type* polym = n->ModifyCType(at, ft, nullptr, 0);
-  if (raise) inteqbool = 0;
+  Type* polym;
+  {
+    ScopedMode<int> keep(inteqbool, raise ? 1 : inteqbool);
+    polym = n->ModifyCType(at, ft, nullptr, 0);
+  }
   if (IsUndetermined(polym)) CallError(n, cl, "Incorrect Input Type", ref);
   polym = Unstatic(polym);
   cl->polym = polym;
@@ -248,7 +260,7 @@ static bool EvalStaticCall(Net* n, Call* cl) {
   if (structured) cl->polnets = new NetList;
   Wire* eqw = cl->outarity > 0 ? cl->outputs[0] : nullptr;
   for (ElementWalk e(polym, eqw, n); e.Valid(); e.Next()) {
-    Net* c = callee->CopyFirstHalf();
+    Net* c = CopyFirstHalf(callee);
     c->NAux()->params = new ItemList;
     std::vector<Var*> cins = Formals(c);
     for (int k = 0; k < cl->inarity && k < static_cast<int>(cins.size()); k++) {
@@ -264,7 +276,7 @@ static bool EvalStaticCall(Net* n, Call* cl) {
         x->generator->Absorb(p->generator);
         continue;
       }
-      Wire* s = c->MakeStruct(inner);
+      Wire* s = MakeStruct(c, inner);
       x->generator->Absorb(s);
       std::vector<int> path;
       for (ElementWalk f(inner, x->generator, c); f.Valid(); f.Next()) {
@@ -273,7 +285,7 @@ static bool EvalStaticCall(Net* n, Call* cl) {
         Cte* v = n->GetValue(cl->inputs[k], path.data(), static_cast<int>(path.size()));
         if (!v) CallError(n, cl, "const parameter not evaluable", k);
         Cte* p = ParamConst(c, v, BasicType(x->type, f.Path(), f.Size()));
-        c->ConnectToStruct(x->generator, p->generator, f.Path(), f.Size());
+        ConnectToStruct(c, x->generator, p->generator, f.Path(), f.Size());
         c->naux->params->Append(p);
       }
     }
@@ -292,7 +304,7 @@ static bool EvalStaticCall(Net* n, Call* cl) {
         KorvalError(928, "Net::EvalStaticInputs", m.c_str());
       }
       instancedepth[c] = depth;
-      callee->CopySecondHalf(c);
+      CopySecondHalf(callee, c);
       for (Var* x : Formals(c))
         if (IsStaticType(x->type)) {
           x->inlist = 1;
@@ -317,13 +329,13 @@ static bool EvalStaticCall(Net* n, Call* cl) {
   return true;
 }
 
-void Net::EvalStaticInputs() {
+void EvalStaticInputs(Net* n) {
   std::vector<Call*> pending;
-  for (eList* e = calls->first; e; e = e->next) pending.push_back(static_cast<Call*>(e->pval));
+  for (eList* e = n->calls->first; e; e = e->next) pending.push_back(static_cast<Call*>(e->pval));
   while (!pending.empty()) {
     std::vector<Call*> deferred;
     for (Call* cl : pending)
-      if (cl->alive && !EvalStaticCall(this, cl)) deferred.push_back(cl);
+      if (cl->alive && !EvalStaticCall(n, cl)) deferred.push_back(cl);
     if (deferred.size() == pending.size()) {
       // Nothing moved: the values these calls need can never be computed.
       std::string names;
@@ -332,7 +344,7 @@ void Net::EvalStaticInputs() {
         names += CallName(cl);
       }
       std::string m = StrPrintf("static values cannot be computed for the calls %s in node %s",
-                                names.c_str(), GetString(symbol));
+                                names.c_str(), GetString(n->symbol));
       KorvalError(928, "Net::EvalStaticInputs", m.c_str());
     }
     pending.swap(deferred);

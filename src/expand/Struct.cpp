@@ -9,6 +9,7 @@
 #include "EqName.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "Struct.h"
 #include "StructPaths.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
@@ -23,31 +24,31 @@ static Op* FirstOpReader(Wire* w) {
   return w->OpDst(ir, op) ? op : nullptr;
 }
 
-Wire* Net::MakeStruct(Type* tp) {
+Wire* MakeStruct(Net* net, Type* tp) {
   tp = Unstatic(tp);
   if (!StructuredType(tp)) return nullptr;
-  long n = MemberCount(tp, nullptr, this);
+  long n = MemberCount(tp, nullptr, net);
   if (n < 0) KorvalError(897, "Net::MakeStruct", "Undefined array bound ");
   int ni = static_cast<int>(n);
   Wire** ins = NewWireArray(ni);
-  for (int i = 0; i < ni; i++) ins[i] = MakeStruct(MemberType(tp, i));
+  for (int i = 0; i < ni; i++) ins[i] = MakeStruct(net, MemberType(tp, i));
   Wire** outs = NewWireArray(1);
-  outs[0] = new Wire(this);
-  new Op(this, YStruct, ni, 1, ins, outs);
+  outs[0] = new Wire(net);
+  new Op(net, YStruct, ni, 1, ins, outs);
   return outs[0];
 }
 
-Wire* Net::MakeDeStruct(Type* tp) {
+Wire* MakeDeStruct(Net* net, Type* tp) {
   tp = Unstatic(tp);
   if (!StructuredType(tp)) return nullptr;
-  long n = MemberCount(tp, nullptr, this);
+  long n = MemberCount(tp, nullptr, net);
   if (n < 0) KorvalError(897, "Net::MakeDeStruct", "Undefined array bound ");
   int ni = static_cast<int>(n);
   Wire** outs = NewWireArray(ni);
-  for (int i = 0; i < ni; i++) outs[i] = MakeDeStruct(MemberType(tp, i));
+  for (int i = 0; i < ni; i++) outs[i] = MakeDeStruct(net, MemberType(tp, i));
   Wire** ins = NewWireArray(1);
-  ins[0] = new Wire(this);
-  new Op(this, YDeStruct, 1, ni, ins, outs);
+  ins[0] = new Wire(net);
+  new Op(net, YDeStruct, 1, ni, ins, outs);
   return ins[0];
 }
 
@@ -66,29 +67,15 @@ static Op* SkeletonParent(Wire* sw, int* loc, int locs) {
   return op;
 }
 
-void Net::ConnectToStruct(Wire* sw, Wire* leaf, int* loc, int locs) {
+void ConnectToStruct(Net* n, Wire* sw, Wire* leaf, int* loc, int locs) {
   Op* op = SkeletonParent(sw, loc, locs);
-  if (!op) EqError(928, "ConnectToStruct", "Type mismatch, equation %s in node %s", leaf, this);
+  if (!op) EqError(928, "ConnectToStruct", "Type mismatch, equation %s in node %s", leaf, n);
   int k = loc[locs - 1];
   if (op->inputs[k] == leaf) return;
   // A member that is itself a skeleton (the element of a call that returns
   // a structure) is replaced by the leaf; the skeleton goes with its last
   // reader.
   op->ReplaceInput(op->inputs[k], leaf, k);
-}
-
-void Net::ConnectToDeStruct(Wire* sw, Wire* leaf, int* loc, int locs) {
-  Wire* w = sw;
-  for (int k = 0; k < locs; k++) {
-    Op* op = FirstOpReader(w);
-    if (!op || op->ytype != YDeStruct || loc[k] < 0 || loc[k] >= op->outarity)
-      KorvalError(779, "Net::FindLeftElement", "Not implemented yet");
-    if (k + 1 == locs) {
-      if (op->outputs[loc[k]] != leaf) op->ReplaceOutput(op->outputs[loc[k]], leaf, loc[k]);
-      return;
-    }
-    w = op->outputs[loc[k]];
-  }
 }
 
 // Depth-first over a skeleton, inputs (or outputs) in order: every empty
@@ -111,12 +98,12 @@ static void Affect(Op* op, Wire** pw, int& pos, bool in) {
   }
 }
 
-void Net::AffectStruct(Wire* w, Wire** pw, int& pos) {
+void AffectStruct(Wire* w, Wire** pw, int& pos) {
   Op* op = FirstOpSrc(w);
   if (op && op->ytype == YStruct) Affect(op, pw, pos, true);
 }
 
-void Net::AffectDeStruct(Wire* w, Wire** pw, int& pos) {
+void AffectDeStruct(Wire* w, Wire** pw, int& pos) {
   Op* op = FirstOpReader(w);
   if (op && op->ytype == YDeStruct) Affect(op, pw, pos, false);
 }
@@ -162,7 +149,7 @@ static void ApplyOpPerElement(Net* n, Op* op) {
   else
     rt = op->inarity > 0 ? n->CType(op->inputs[0], nullptr) : nullptr;
   if (!StructuredType(rt)) return;
-  Wire* s = n->MakeStruct(rt);
+  Wire* s = MakeStruct(n, rt);
   for (ElementWalk e(rt, w, n); e.Valid(); e.Next()) {
     Wire** ins = NewWireArray(op->inarity);
     for (int j = 0; j < op->inarity; j++) {
@@ -176,7 +163,7 @@ static void ApplyOpPerElement(Net* n, Op* op) {
     c->clock = op->clock;
     if (k == YPre || k == YCurrent)
       c->suffix = ElementSuffix(op->suffix ? op->suffix : "KrvBug403", e.Path(), e.Size());
-    n->ConnectToStruct(s, outs[0], e.Path(), e.Size());
+    ConnectToStruct(n, s, outs[0], e.Path(), e.Size());
   }
   w->Absorb(s);
   op->Delete();
@@ -214,7 +201,7 @@ static void ApplyCallPerElement(Net* n, Call* cl) {
   }
   Wire* eqw = cl->outarity > 0 && cl->outputs[0] ? cl->outputs[0] : nullptr;
   std::vector<Wire*> skel(cl->outarity > 0 ? cl->outarity : 0);
-  for (size_t o = 0; o < skel.size(); o++) skel[o] = n->MakeStruct(rt);
+  for (size_t o = 0; o < skel.size(); o++) skel[o] = MakeStruct(n, rt);
   Iter pi;
   if (cl->polnets) cl->polnets->Begin(pi);
   for (ElementWalk e(rt, eqw, n); e.Valid(); e.Next()) {
@@ -231,7 +218,7 @@ static void ApplyCallPerElement(Net* n, Call* cl) {
     c->polym = nullptr;
     c->suffix = ElementSuffix(cl->suffix, e.Path(), e.Size());
     n->calls->Append(c);
-    for (int o = 0; o < cl->outarity; o++) n->ConnectToStruct(skel[o], outs[o], e.Path(), e.Size());
+    for (int o = 0; o < cl->outarity; o++) ConnectToStruct(n, skel[o], outs[o], e.Path(), e.Size());
   }
   for (int o = 0; o < cl->outarity; o++)
     if (cl->outputs[o]) cl->outputs[o]->Absorb(skel[o]);
@@ -239,27 +226,27 @@ static void ApplyCallPerElement(Net* n, Call* cl) {
   cl->Delete();
 }
 
-void Net::DropPolymorphismInit() {
-  NewMark();
-  std::vector<Wire*> roots;
-  Roots(this, roots);
-  for (Wire* w : roots) DropPolymorphism(w);
-}
-
 // The gates of the cones of w are put in an order where every gate comes
 // after the gates that produce its inputs (an explicit stack: chains of
 // equations may be long), then each is treated once.
-void Net::DropPolymorphism(Wire* w) {
-  if (!w || w->Marked(this)) return;
+static void DropPolymorphism(Net* n, Wire* w) {
+  if (!w || w->Marked(n)) return;
   std::vector<Gate*> order;
-  PostOrder(this, {w}, order, false);
+  PostOrder(n, {w}, order, false);
   for (Gate* g : order) {
     if (!g->alive) continue;
     if (g->IsCall()) {
-      ApplyCallPerElement(this, static_cast<Call*>(g));
+      ApplyCallPerElement(n, static_cast<Call*>(g));
       continue;
     }
     Op* op = static_cast<Op*>(g);
-    if (ElementWise(op->ytype)) ApplyOpPerElement(this, op);
+    if (ElementWise(op->ytype)) ApplyOpPerElement(n, op);
   }
+}
+
+void DropPolymorphismInit(Net* n) {
+  n->NewMark();
+  std::vector<Wire*> roots;
+  Roots(n, roots);
+  for (Wire* w : roots) DropPolymorphism(n, w);
 }

@@ -16,7 +16,10 @@
 #include "EqName.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "ScopedMode.h"
+#include "Struct.h"
 #include "StructPaths.h"
+#include "Unroll.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -89,21 +92,22 @@ static void Connect(Wire* a, Wire* o, long p) {
 // leaves unused.
 static void RemoveStructOp(Op* op) {
   std::vector<Wire*> ins, outs;
-  int saved = recdel;
-  recdel = 0;
-  for (int i = 0; i < op->inarity; i++)
-    if (op->inputs[i]) {
-      ins.push_back(op->inputs[i]);
-      op->inputs[i]->RemoveDst(op, i);
-    }
-  for (int i = 0; i < op->outarity; i++)
-    if (op->outputs[i]) {
-      outs.push_back(op->outputs[i]);
-      op->outputs[i]->RemoveSrc(op, i);
-    }
-  recdel = 1;
-  op->Delete();
-  recdel = saved;
+  {
+    // Disconnected without the cascade, deleted with it.
+    ScopedMode<int> keep(recdel, 0);
+    for (int i = 0; i < op->inarity; i++)
+      if (op->inputs[i]) {
+        ins.push_back(op->inputs[i]);
+        op->inputs[i]->RemoveDst(op, i);
+      }
+    for (int i = 0; i < op->outarity; i++)
+      if (op->outputs[i]) {
+        outs.push_back(op->outputs[i]);
+        op->outputs[i]->RemoveSrc(op, i);
+      }
+    ScopedMode<int> cascade(recdel, 1);
+    op->Delete();
+  }
   for (size_t i = 0; i < ins.size(); i++) {
     Wire* w = ins[i];
     if (!w->alive) continue;
@@ -128,21 +132,21 @@ static void RemoveStructOp(Op* op) {
 // The copies keep the numbers of their originals: they are in no list and
 // are never printed, and fresh numbers would renumber every generated name
 // of the expanded program.
-void Net::SaveIODecls() {
-  if (this != mainnet) return;
-  if (!naux->inorig) NAux()->inorig = new ItemList;
-  if (!naux->outorig) NAux()->outorig = new ItemList;
+void SaveIODecls(Net* n) {
+  if (n != mainnet) return;
+  if (!n->naux->inorig) n->NAux()->inorig = new ItemList;
+  if (!n->naux->outorig) n->NAux()->outorig = new ItemList;
   Iter ir;
   Item* it = nullptr;
-  for (inputs->Begin(ir); inputs->Next(ir, it);) {
+  for (n->inputs->Begin(ir); n->inputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    naux->inorig->Append(
-        new Var(this, INPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
+    n->naux->inorig->Append(
+        new Var(n, INPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
   }
-  for (outputs->Begin(ir); outputs->Next(ir, it);) {
+  for (n->outputs->Begin(ir); n->outputs->Next(ir, it);) {
     Var* v = static_cast<Var*>(it);
-    naux->outorig->Append(
-        new Var(this, OUTPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
+    n->naux->outorig->Append(
+        new Var(n, OUTPUT, v->symbol, v->printag, v->vaux->clock, v->vaux->pragma, v->type));
   }
 }
 
@@ -156,7 +160,7 @@ static void NoteName(Net* n, Var* v) {
     KorvalErrorS(15, "Net::NameElements", "Identifier declared twice", v->symbol, n->symbol);
 }
 
-void Net::NameElements(Var* vr, int pws) {
+static void NameElements(Net* n, Var* vr, int pws) {
   Wire* w = vr->generator;
   Wire* p = vr->vaux->position;
   Wire** split = NewWireArray(pws);
@@ -164,17 +168,17 @@ void Net::NameElements(Var* vr, int pws) {
   Wire** psplit = NewWireArray(pws);
   Wire** psplit2 = NewWireArray(pws);
   int i = 0;
-  for (ElementWalk e(vr->type, w, this); e.Valid() && i < pws; e.Next(), i++) {
+  for (ElementWalk e(vr->type, w, n); e.Valid() && i < pws; e.Next(), i++) {
     std::string name = ElementName(vr->symbol, e.Path(), e.Size());
     Type* et = vr->type->ElementType(e.Path(), e.Size());
     Var* ev = nullptr;
     int sym = Symbol(name.c_str());
     switch (vr->mode) {
-      case OUTPUT: ev = AddOutput(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
-      case INPUT: ev = AddInput(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
-      default: ev = AddLocal(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
+      case OUTPUT: ev = n->AddOutput(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
+      case INPUT: ev = n->AddInput(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
+      default: ev = n->AddLocal(sym, vr->vaux->clock, vr->vaux->pragma, et); break;
     }
-    NoteName(this, ev);
+    NoteName(n, ev);
     ev->isclock = vr->isclock;
     Wire* ew = ev->generator;
     ew->ctypesize = 1;
@@ -186,7 +190,7 @@ void Net::NameElements(Var* vr, int pws) {
       split[i] = x;
     } else {
       split[i] = ew;
-      split2[i] = new Wire(this);
+      split2[i] = new Wire(n);
       split2[i]->ctypesize = 1;
     }
     if (p && p->aux->split) {
@@ -195,7 +199,7 @@ void Net::NameElements(Var* vr, int pws) {
       psplit[i] = x;
     } else {
       psplit[i] = ev->vaux->position;
-      psplit2[i] = new Wire(this);
+      psplit2[i] = new Wire(n);
       psplit2[i]->ctypesize = 1;
     }
   }
@@ -209,21 +213,21 @@ void Net::NameElements(Var* vr, int pws) {
   }
 }
 
-void Var::GetRidOfOneElArray() {
-  Net* n = fnet;
-  Type* t = Unstatic(type);
+static void GetRidOfOneElArray(Var* v) {
+  Net* n = v->fnet;
+  Type* t = Unstatic(v->type);
   if (StructuredType(t)) {
     std::vector<int> path;
     while (StructuredType(t)) {
       path.push_back(0);
       t = Unstatic(MemberType(t, 0));
     }
-    std::string name = ElementName(symbol, path.data(), static_cast<int>(path.size()));
-    symbol = Symbol(name.c_str());
-    type = t;
-    n->IndexItem(this);
+    std::string name = ElementName(v->symbol, path.data(), static_cast<int>(path.size()));
+    v->symbol = Symbol(name.c_str());
+    v->type = t;
+    n->IndexItem(v);
   }
-  Wire* ws[2] = {generator, vaux->position};
+  Wire* ws[2] = {v->generator, v->vaux->position};
   for (Wire* w : ws) {
     if (!w || w->aux->split) continue;
     w->Aux()->split = NewWireArray(1);
@@ -234,18 +238,18 @@ void Var::GetRidOfOneElArray() {
   }
 }
 
-void Var::Unroll() {
-  Net* n = fnet;
-  SetMark(n);
-  long size = ScalarSize(type, generator, n);
+static void Unroll(Var* v) {
+  Net* n = v->fnet;
+  v->SetMark(n);
+  long size = ScalarSize(v->type, v->generator, n);
   if (size != 1) {
-    n->NameElements(this, static_cast<int>(size));
+    NameElements(n, v, static_cast<int>(size));
     return;
   }
-  n->AppendVar(this);
-  st->kept.insert(this);
-  GetRidOfOneElArray();
-  NoteName(n, this);
+  n->AppendVar(v);
+  st->kept.insert(v);
+  GetRidOfOneElArray(v);
+  NoteName(n, v);
 }
 
 // A segment must end on an element it visits.
@@ -292,17 +296,17 @@ static int SelectionBounds(Op* op, Type* t, std::vector<int>& mins, std::vector<
   return nbs;
 }
 
-void Op::SelectUnroll() {
-  Net* n = fnet;
-  Wire* a = inputs[0];
-  Wire* o = outputs[0];
+static void SelectUnroll(Op* op) {
+  Net* n = op->fnet;
+  Wire* a = op->inputs[0];
+  Wire* o = op->outputs[0];
   if (!a || !o) return;
   if (SizeOf(a) <= 1) {
     Connect(a, o, 0);
   } else {
     Type* t = n->CType(a, nullptr);
     std::vector<int> mins, maxs, steps;
-    int nbs = SelectionBounds(this, t, mins, maxs, steps);
+    int nbs = SelectionBounds(op, t, mins, maxs, steps);
     long k = 0;
     for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid();
          e.Next(), k++) {
@@ -311,20 +315,20 @@ void Op::SelectUnroll() {
       Connect(Elem(a, p), o, k);
     }
   }
-  RemoveStructOp(this);
+  RemoveStructOp(op);
 }
 
-void Op::DeSelectUnroll() {
-  Net* n = fnet;
-  Wire* a = inputs[0];
-  Wire* o = outputs[0];
+static void DeSelectUnroll(Op* op) {
+  Net* n = op->fnet;
+  Wire* a = op->inputs[0];
+  Wire* o = op->outputs[0];
   if (!a || !o) return;
   if (SizeOf(o) <= 1) {
     Connect(a, o, 0);
   } else {
     Type* t = n->CType(o, nullptr);
     std::vector<int> mins, maxs, steps;
-    int nbs = SelectionBounds(this, t, mins, maxs, steps);
+    int nbs = SelectionBounds(op, t, mins, maxs, steps);
     long k = 0;
     long sa = SizeOf(a);
     for (ElementWalk e(t, o, n, mins.data(), maxs.data(), steps.data(), nbs); e.Valid();
@@ -334,22 +338,22 @@ void Op::DeSelectUnroll() {
       Connect(sa <= 1 ? a : Elem(a, k), o, p);
     }
   }
-  RemoveStructOp(this);
+  RemoveStructOp(op);
 }
 
-void Op::PermutUnroll() {
-  Net* n = fnet;
-  Wire* a = inputs[0];
-  Wire* o = outputs[0];
+static void PermutUnroll(Op* op) {
+  Net* n = op->fnet;
+  Wire* a = op->inputs[0];
+  Wire* o = op->outputs[0];
   if (!a || !o) return;
   if (SizeOf(a) <= 1) {
     Connect(a, o, 0);
   } else {
-    int m = inarity - 1;
+    int m = op->inarity - 1;
     std::vector<int> c(m);
     std::vector<bool> seen(m, false);
     for (int j = 0; j < m; j++) {
-      Cte* v = inputs[j + 1] ? n->GetValue(inputs[j + 1], nullptr, 0) : nullptr;
+      Cte* v = op->inputs[j + 1] ? n->GetValue(op->inputs[j + 1], nullptr, 0) : nullptr;
       if (!v || v->ival < 0 || v->ival >= m || seen[v->ival])
         EqError(797, "Op:TypeChecking", "Invalid permutation, equation of %s in node %s", o, n);
       seen[v->ival] = true;
@@ -369,12 +373,12 @@ void Op::PermutUnroll() {
       Connect(Elem(a, k), o, p);
     }
   }
-  RemoveStructOp(this);
+  RemoveStructOp(op);
 }
 
-void Op::ExtendUnroll() {
-  Wire* a = inputs[0];
-  Wire* o = outputs[0];
+static void ExtendUnroll(Op* op) {
+  Wire* a = op->inputs[0];
+  Wire* o = op->outputs[0];
   if (!a || !o) return;
   long so = SizeOf(o);
   if (so <= 1) {
@@ -385,7 +389,7 @@ void Op::ExtendUnroll() {
       for (long i = 0; i + sa <= so; i += sa)
         for (long j = 0; j < sa; j++) Connect(sa == 1 ? a : Elem(a, j), o, i + j);
   }
-  RemoveStructOp(this);
+  RemoveStructOp(op);
 }
 
 // The common part of StructUnroll and PipeUnroll.
@@ -414,21 +418,21 @@ static void Gather(Op* op, bool pipe) {
   RemoveStructOp(op);
 }
 
-void Op::StructUnroll() { Gather(this, false); }
-void Op::PipeUnroll() { Gather(this, true); }
+static void StructUnroll(Op* op) { Gather(op, false); }
+static void PipeUnroll(Op* op) { Gather(op, true); }
 
-void Op::DeStructUnroll(Wire* w) {
-  Wire* a = inputs[0];
+static void DeStructUnroll(Op* op, Wire* w) {
+  Wire* a = op->inputs[0];
   int pos = -1;
-  for (int i = 0; i < outarity && pos < 0; i++)
-    if (outputs[i] == w) pos = i;
+  for (int i = 0; i < op->outarity && pos < 0; i++)
+    if (op->outputs[i] == w) pos = i;
   if (pos < 0 || !a) return;
-  Type* ta = fnet->CType(a, nullptr);
-  long s = ScalarLocation(ta, &pos, 1, w, fnet);
+  Type* ta = op->fnet->CType(a, nullptr);
+  long s = ScalarLocation(ta, &pos, 1, w, op->fnet);
   int total = 0;
-  for (int i = 0; i < outarity; i++)
-    if (outputs[i]) total++;
-  int& done = st->destructdone[this];
+  for (int i = 0; i < op->outarity; i++)
+    if (op->outputs[i]) total++;
+  int& done = st->destructdone[op];
   if (done == 0) done = -total;  // outputs still to do, counted once
   if (SizeOf(a) <= 1) {
     Connect(a, w, 0);
@@ -439,7 +443,7 @@ void Op::DeStructUnroll(Wire* w) {
     else
       for (long k = 0; k < sw; k++) Connect(Elem(a, s + k), w, k);
   }
-  if (++done == 0) RemoveStructOp(this);
+  if (++done == 0) RemoveStructOp(op);
 }
 
 // The structured connections of a call: the outputs, then (once) the inputs.
@@ -451,21 +455,21 @@ static void CallUnroll(Call* cl, Wire* w) {
   if (sw > 1 && w->aux->split) {
     if (keep) {
       Type* t = n->CType(w, nullptr);
-      Wire* d = n->MakeDeStruct(t);
+      Wire* d = MakeDeStruct(n, t);
       int pos = 0;
       Wire** pw = NewWireArray(static_cast<int>(sw));
       for (long i = 0; i < sw; i++)
         pw[i] = Resolve(w->aux->split2 ? w->aux->split2[i] : w->aux->split[i]);
-      n->AffectDeStruct(d, pw, pos);
+      AffectDeStruct(d, pw, pos);
       w->Absorb(d);
     } else {
       Wire** pw = NewWireArray(static_cast<int>(sw));
       for (long i = 0; i < sw; i++)
         pw[i] = Resolve(w->aux->split2 ? w->aux->split2[i] : w->aux->split[i]);
-      int saved = recdel;
-      recdel = 0;
-      cl->ExpandOutput(w, pw, static_cast<int>(sw));
-      recdel = saved;
+      {
+        ScopedMode<int> keep(recdel, 0);
+        cl->ExpandOutput(w, pw, static_cast<int>(sw));
+      }
       w->IfNoSrcAndDstAndIdfDel();
     }
   }
@@ -480,59 +484,59 @@ static void CallUnroll(Call* cl, Wire* w) {
     Wire** pw = NewWireArray(static_cast<int>(si));
     for (long i = 0; i < si; i++) pw[i] = Elem(in, i);
     if (keep) {
-      Wire* s = n->MakeStruct(n->CType(in, nullptr));
+      Wire* s = MakeStruct(n, n->CType(in, nullptr));
       int pos = 0;
-      n->AffectStruct(s, pw, pos);
+      AffectStruct(s, pw, pos);
       in->Absorb(s);
     } else {
-      int saved = recdel;
-      recdel = 0;
-      cl->ExpandInput(in, pw, static_cast<int>(si));
-      recdel = saved;
+      {
+        ScopedMode<int> keep(recdel, 0);
+        cl->ExpandInput(in, pw, static_cast<int>(si));
+      }
       in->IfNoSrcAndDstAndIdfDel();
     }
   }
 }
 
-void Wire::Unroll(int first) {
+static void Unroll(Wire* w, int first) {
   Net* n = st->net;
-  if (!first && !idfs->Empty()) return;
-  if (Marked(n)) return;
-  SetMark(n);
-  long sz = SizeOf(this);
-  if (sz > 1 && !aux->split) {
-    Aux()->split = NewWireArray(static_cast<int>(sz));
+  if (!first && !w->idfs->Empty()) return;
+  if (w->Marked(n)) return;
+  w->SetMark(n);
+  long sz = SizeOf(w);
+  if (sz > 1 && !w->aux->split) {
+    w->Aux()->split = NewWireArray(static_cast<int>(sz));
     for (long i = 0; i < sz; i++) {
-      aux->split[i] = new Wire(n);
-      aux->split[i]->ctypesize = 1;
-      aux->split[i]->SetMark(n);
+      w->aux->split[i] = new Wire(n);
+      w->aux->split[i]->ctypesize = 1;
+      w->aux->split[i]->SetMark(n);
     }
   }
   std::vector<Gate*> srcsnap;
-  for (eList* e = srcs->first; e; e = e->next) srcsnap.push_back(static_cast<Gate*>(e->pval));
+  for (eList* e = w->srcs->first; e; e = e->next) srcsnap.push_back(static_cast<Gate*>(e->pval));
   for (Gate* g : srcsnap) {
-    if (!alive) break;
+    if (!w->alive) break;
     if (!g->alive) continue;
     if (!g->Marked(n)) {
       g->SetMark(n);
       std::vector<Wire*> ins(g->inputs, g->inputs + g->inarity);
       for (Wire* in : ins)
-        if (in && in->alive) in->Unroll(0);
-      if (!g->alive || !alive) continue;
+        if (in && in->alive) Unroll(in, 0);
+      if (!g->alive || !w->alive) continue;
     }
     if (g->IsCall()) {
-      CallUnroll(static_cast<Call*>(g), this);
+      CallUnroll(static_cast<Call*>(g), w);
       continue;
     }
     Op* op = static_cast<Op*>(g);
     switch (op->ytype) {
-      case YExtend: op->ExtendUnroll(); break;
-      case YStruct: op->StructUnroll(); break;
-      case YSelect: op->SelectUnroll(); break;
-      case YPermut: op->PermutUnroll(); break;
-      case YDeStruct: op->DeStructUnroll(this); break;
-      case YDeSelect: op->DeSelectUnroll(); break;
-      case YPipe: op->PipeUnroll(); break;
+      case YExtend: ExtendUnroll(op); break;
+      case YStruct: StructUnroll(op); break;
+      case YSelect: SelectUnroll(op); break;
+      case YPermut: PermutUnroll(op); break;
+      case YDeStruct: DeStructUnroll(op, w); break;
+      case YDeSelect: DeSelectUnroll(op); break;
+      case YPipe: PipeUnroll(op); break;
       default: {
         if (op->AffMarked(n)) break;
         op->SetAffMark(n);
@@ -545,10 +549,10 @@ void Wire::Unroll(int first) {
           long si = SizeOf(in);
           Wire** pw = NewWireArray(static_cast<int>(si));
           for (long i = 0; i < si; i++) pw[i] = Elem(in, i);
-          int saved = recdel;
-          recdel = 0;
-          op->ExpandInput(in, pw, static_cast<int>(si));
-          recdel = saved;
+          {
+            ScopedMode<int> keep(recdel, 0);
+            op->ExpandInput(in, pw, static_cast<int>(si));
+          }
           in->IfNoSrcAndDstAndIdfDel();
         }
         break;
@@ -579,55 +583,57 @@ static std::vector<Var*> VarsOf(ItemList* l) {
   return v;
 }
 
-void Net::UnrollInit() {
+void UnrollInit(Net* net) {
   UnrollState state;
-  state.net = this;
+  state.net = net;
   UnrollState* outer = st;
   st = &state;
   ClearLayouts();
-  NewAffMark();
+  net->NewAffMark();
 
   // 1. Types and sizes.
-  NewMark();
+  net->NewMark();
   {
     std::vector<Wire*> roots;
     Iter ir;
     Item* it = nullptr;
-    for (outputs->Begin(ir); outputs->Next(ir, it);)
+    for (net->outputs->Begin(ir); net->outputs->Next(ir, it);)
       roots.push_back(static_cast<Var*>(it)->generator);
-    if (PseudoOut()) roots.push_back(PseudoOut()->generator);
-    for (asserts->Begin(ir); asserts->Next(ir, it);)
+    if (net->PseudoOut()) roots.push_back(net->PseudoOut()->generator);
+    for (net->asserts->Begin(ir); net->asserts->Next(ir, it);)
       roots.push_back(static_cast<Ident*>(it)->generator);
-    for (locals->Begin(ir); locals->Next(ir, it);)
+    for (net->locals->Begin(ir); net->locals->Next(ir, it);)
       roots.push_back(static_cast<Var*>(it)->generator);
-    for (inputs->Begin(ir); inputs->Next(ir, it);)
+    for (net->inputs->Begin(ir); net->inputs->Next(ir, it);)
       roots.push_back(static_cast<Var*>(it)->generator);
-    ItemList* ls[3] = {outputs, inputs, locals};
+    ItemList* ls[3] = {net->outputs, net->inputs, net->locals};
     for (ItemList* l : ls)
       for (l->Begin(ir); l->Next(ir, it);) roots.push_back(static_cast<Var*>(it)->vaux->position);
     for (Wire* w : roots)
-      if (w) ComputeCType(w);
+      if (w) net->ComputeCType(w);
   }
 
   // 2. The lists are set aside.
-  std::vector<Var*> souts = VarsOf(outputs), sins = VarsOf(inputs), slocs = VarsOf(locals);
+  std::vector<Var*> souts = VarsOf(net->outputs), sins = VarsOf(net->inputs),
+                    slocs = VarsOf(net->locals);
   std::vector<Assert*> sasserts;
-  for (eList* e = asserts->first; e; e = e->next) sasserts.push_back(static_cast<Assert*>(e->pval));
-  SetAside(outputs);
-  SetAside(inputs);
-  SetAside(locals);
-  ItemList* oldasserts = SetAside(asserts);
+  for (eList* e = net->asserts->first; e; e = e->next)
+    sasserts.push_back(static_cast<Assert*>(e->pval));
+  net->SetAside(net->outputs);
+  net->SetAside(net->inputs);
+  net->SetAside(net->locals);
+  ItemList* oldasserts = net->SetAside(net->asserts);
 
   // 3. Element variables.
-  for (Var* v : souts) v->Unroll();
-  for (Var* v : slocs) v->Unroll();
-  for (Var* v : sins) v->Unroll();
+  for (Var* v : souts) Unroll(v);
+  for (Var* v : slocs) Unroll(v);
+  for (Var* v : sins) Unroll(v);
 
   // 4. Assertions.
   std::vector<Assert*> structasserts;
   for (Assert* a : sasserts) {
     Wire* w = a->generator;
-    long n = w ? ScalarSize(AssertedType(this, w), w, this) : 1;
+    long n = w ? ScalarSize(AssertedType(net, w), w, net) : 1;
     if (w && n > 1) {
       // One assertion per scalar. When the wire is a variable's, each
       // assertion takes the wire of its element variable.
@@ -635,7 +641,7 @@ void Net::UnrollInit() {
       w->ctypesize = static_cast<int>(n);
       if (!shared) w->Aux()->split = NewWireArray(static_cast<int>(n));
       for (long i = 0; i < n; i++) {
-        Assert* x = AddAssert(nullptr);
+        Assert* x = net->AddAssert(nullptr);
         x->clock = a->clock;
         x->generator->ctypesize = 1;
         if (shared) Merge(x->generator, Resolve(w->aux->split[i]));
@@ -643,7 +649,7 @@ void Net::UnrollInit() {
       }
       structasserts.push_back(a);
     } else {
-      AppendAssert(a);
+      net->AppendAssert(a);
     }
   }
 
@@ -663,43 +669,43 @@ void Net::UnrollInit() {
     }
 
   // 5. The cones of the definitions.
-  NewMark();
+  net->NewMark();
   for (Var* v : souts)
-    if (v->generator) v->generator->Unroll(1);
-  if (PseudoOut() && PseudoOut()->generator) PseudoOut()->generator->Unroll(1);
+    if (v->generator) Unroll(v->generator, 1);
+  if (net->PseudoOut() && net->PseudoOut()->generator) Unroll(net->PseudoOut()->generator, 1);
   for (Assert* a : sasserts)
-    if (a->generator) a->generator->Unroll(1);
+    if (a->generator) Unroll(a->generator, 1);
   for (Var* v : slocs)
-    if (v->generator) v->generator->Unroll(1);
+    if (v->generator) Unroll(v->generator, 1);
   for (Var* v : sins)
-    if (v->generator) v->generator->Unroll(1);
+    if (v->generator) Unroll(v->generator, 1);
 
   for (Var* v : piecewise) {
     Wire* w = v->generator;
     int i = 0;
-    for (ElementWalk e(v->type, w, this); e.Valid(); e.Next(), i++) {
+    for (ElementWalk e(v->type, w, net); e.Valid(); e.Next(), i++) {
       Wire* x = Resolve(w->aux->split2[i]);
       if (x && (!x->srcs->Empty() || !x->idfs->Empty())) continue;
       std::string m = "No definitions for " + ElementName(v->symbol, e.Path(), e.Size()) +
-                      " in node " + GetString(symbol);
+                      " in node " + GetString(net->symbol);
       KorvalError(875, "Var::DefinedOnce", m.c_str());
     }
   }
 
   // 6. The cones of the placements.
-  NewMark();
-  NewMark();
+  net->NewMark();
+  net->NewMark();
   for (Var* v : souts)
-    if (v->vaux->position) v->vaux->position->Unroll(1);
+    if (v->vaux->position) Unroll(v->vaux->position, 1);
   for (Var* v : slocs)
-    if (v->vaux->position) v->vaux->position->Unroll(1);
+    if (v->vaux->position) Unroll(v->vaux->position, 1);
   for (Var* v : sins)
-    if (v->vaux->position) v->vaux->position->Unroll(1);
+    if (v->vaux->position) Unroll(v->vaux->position, 1);
 
   // 7. Joints.
-  auto joints = [this](Var* v, Wire* w, bool self) {
+  auto joints = [net](Var* v, Wire* w, bool self) {
     if (!w || !w->aux->split) return;
-    long n = w->aux->split2 ? (self ? 1 : ScalarSize(v->type, nullptr, this)) : 0;
+    long n = w->aux->split2 ? (self ? 1 : ScalarSize(v->type, nullptr, net)) : 0;
     if (self && !w->aux->split[0]) w->aux->split[0] = w;
     for (long i = 0; i < n; i++) {
       Wire* a = Resolve(w->aux->split[i]);
@@ -709,7 +715,7 @@ void Net::UnrollInit() {
       Wire** outs = NewWireArray(1);
       ins[0] = a;
       outs[0] = b;
-      new Op(this, kJoint, 1, 1, ins, outs);
+      new Op(net, kJoint, 1, 1, ins, outs);
     }
   };
   std::vector<Var*>* groups[3] = {&souts, &slocs, &sins};
@@ -724,16 +730,16 @@ void Net::UnrollInit() {
     for (Var* v : *g)
       if (v->alive && !st->kept.count(v)) v->Delete();
   {
-    ItemList* keep = SetAside(asserts);
-    MoveMembers(oldasserts, asserts);
+    ItemList* keep = net->SetAside(net->asserts);
+    net->MoveMembers(oldasserts, net->asserts);
     for (Assert* a : structasserts) a->Delete();
-    MoveMembers(asserts, oldasserts);
-    MoveMembers(keep, asserts);
+    net->MoveMembers(net->asserts, oldasserts);
+    net->MoveMembers(keep, net->asserts);
   }
 
-  // 9. The joints are resolved.
-  recdel = 0;
-  ItemList* lists[3] = {outputs, inputs, locals};
+  // 9. The joints are resolved, without the deletion cascade.
+  ScopedMode<int> keep(recdel, 0);
+  ItemList* lists[3] = {net->outputs, net->inputs, net->locals};
   for (ItemList* l : lists)
     for (Var* v : VarsOf(l)) {
       Wire* ws[2] = {v->generator, v->vaux->position};
@@ -756,6 +762,5 @@ void Net::UnrollInit() {
         }
       }
     }
-  recdel = 1;
   st = outer;
 }

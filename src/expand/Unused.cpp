@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AbstractTree_Type.h"
-#include "Expand.h"
+#include "Unused.h"
 #include "Net_ExtVar.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
@@ -57,42 +57,40 @@ static void NameEmptyOutputs(Net* n, const std::vector<Wire*>& roots) {
 
 // Removes the unread locals of this net, then names the gate outputs that
 // lost their wire.
-void Net::OptimizeLogic() {
+static void OptimizeLogic(Net* n) {
   std::vector<Var*> locs;
-  for (eList* e = locals->first; e; e = e->next) locs.push_back(static_cast<Var*>(e->pval));
+  for (eList* e = n->locals->first; e; e = e->next) locs.push_back(static_cast<Var*>(e->pval));
   for (Var* v : locs) {
     if (!v->alive || LocalKept(v)) continue;
     v->inlist = 1;
     v->Delete();
   }
-  NewMark();
+  n->NewMark();
   std::vector<Wire*> roots;
-  for (eList* e = outputs->first; e; e = e->next)
+  for (eList* e = n->outputs->first; e; e = e->next)
     roots.push_back(static_cast<Var*>(e->pval)->generator);
-  if (PseudoOut()) roots.push_back(PseudoOut()->generator);
-  for (eList* e = asserts->first; e; e = e->next)
+  if (n->PseudoOut()) roots.push_back(n->PseudoOut()->generator);
+  for (eList* e = n->asserts->first; e; e = e->next)
     roots.push_back(static_cast<Assert*>(e->pval)->generator);
-  for (eList* e = locals->first; e; e = e->next)
+  for (eList* e = n->locals->first; e; e = e->next)
     roots.push_back(static_cast<Var*>(e->pval)->generator);
-  NameEmptyOutputs(this, roots);
+  NameEmptyOutputs(n, roots);
 }
 
 // This net and every net below it, each once per meta-mark epoch.
 // Needs: the types of the gates (CType). Guarantees: every local is read, or is an
 // output, an assertion or a call output; every gate output has a wire.
-void Net::OptimizeLogicInit() {
-  if (MetaMarked()) return;
-  SetMetaMark();
-  OptimizeLogic();
-  for (eList* e = calls->first; e; e = e->next) {
+void OptimizeLogicInit(Net* n) {
+  if (n->MetaMarked()) return;
+  n->SetMetaMark();
+  OptimizeLogic(n);
+  for (eList* e = n->calls->first; e; e = e->next) {
     Call* c = static_cast<Call*>(e->pval);
     if (c->polnets && !c->polnets->Empty()) {
       for (eList* p = c->polnets->first; p; p = p->next)
-        static_cast<Net*>(p->pval)->OptimizeLogicInit();
+        OptimizeLogicInit(static_cast<Net*>(p->pval));
     } else if (c->net) {
-      c->net->OptimizeLogicInit();
+      OptimizeLogicInit(c->net);
     }
   }
 }
-
-void OptimizeLogicInit() { mainnet->OptimizeLogicInit(); }

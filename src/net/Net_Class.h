@@ -264,8 +264,6 @@ class Type : public Item {
   void EvalBounds();
   // 1 when the type belongs to the root net.
   int Global();
-  // ---- Expansion ----
-  Type* Copy(Net* nt, Net* ntc);
 };
 
 // ---- Identifiers ----------------------------------------------------------
@@ -330,16 +328,6 @@ class Var : public Ident {
   // The placement wire, made when the variable has none yet.
   Wire* Position();
 
-  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
-  // Makes the element variables of the variable, or keeps it as a scalar.
-  void Unroll();
-  // A structured variable of one scalar takes its element's name and type.
-  void GetRidOfOneElArray();
-  // ---- Expansion ----
-  Var* Copy(Net* nt, Net* ntc);
-  void AssignPrefix(const char* pref, int symb, const char* suf);
-  void FillAliasFile();
-  void Prl0ExtendPlacement();
 };
 
 class Cte : public Ident {
@@ -362,8 +350,6 @@ class Cte : public Ident {
   // makes no record.
   void SetDef(yaccnode* d) { aux.Set(&ItemAux::cdef, d); }
 
-  // ---- Expansion ----
-  Cte* Copy(Net* nt, Net* ntc);
 };
 
 class Assert : public Ident {
@@ -374,8 +360,6 @@ class Assert : public Ident {
   Assert(Net* fnet, int symbol, int printag, Type* type);
   void Destroy();
 
-  // ---- Expansion ----
-  Assert* Copy(Net* nt, Net* ntc);
 };
 
 // ---- Gates ---------------------------------------------------------------
@@ -413,8 +397,6 @@ class Gate : public Item {
   void ExpandOutput(Wire* w, Wire** wires, int n);
   // The dead-gate test: 1 when nothing needs what the gate produces.
   int Flagada();
-  // ---- Expansion ----
-  void Components(Net* pal, Net* neo);
 
  protected:
   void GateTeardown();
@@ -433,20 +415,6 @@ class Op : public Gate {
   // expression lists, error 790).
   int CheckTupleSize();
 
-  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
-  // Each removes one structuring operator, merging the wires of
-  // corresponding elements.
-  void SelectUnroll();
-  void DeSelectUnroll();
-  void PermutUnroll();
-  void ExtendUnroll();
-  void PipeUnroll();
-  void StructUnroll();
-  // w: the output being unrolled; the operator goes with its last output.
-  void DeStructUnroll(Wire* w);
-  // ---- Expansion ----
-  Op* Copy(Net* nt, Net* ntc);
-  void AssignPrefix(const char* pref, int symb, const char* suf);
 };
 
 class Call : public Gate {
@@ -464,9 +432,6 @@ class Call : public Gate {
   // Net construction: every argument must be a single value.
   int CheckTupleSize();
 
-  // ---- Expansion ----
-  Call* Copy(Net* nt, Net* ntc);
-  void AssignPrefix(const char* pref, int symb, const char* suf);
 };
 
 // ---- Net -----------------------------------------------------------------
@@ -652,9 +617,6 @@ class Net : public Item {
   Cte* DeSelectGetValue(Op* op, int* ts, int tss);
   Cte* PermutGetValue(Op* op, int* ts, int tss);
   Cte* DeStructGetValue(Op* op, int* ts, int tss, Wire* w);
-  // Constant folding of the whole net (expand/Fold.cpp).
-  void EvalStaticExprInit();
-  Cte* EvalStaticExpr(Wire* w);
 
   // ---- Type computation (CType.cpp) ----
   // Number of scalars of a type (0 for the marker or a length not static).
@@ -707,42 +669,12 @@ class Net : public Item {
   // The name of element tv of the variable named symbol: x_1_0.
   std::string ComposeName(int symbol, int* tv, int tvs);
 
-  // ---- Structures and arrays (expand/Struct.cpp) ----
-  // Structure skeletons: the output of a tree of YStruct operators of type
-  // tp (the input of a tree of YDeStruct operators), scalar positions left
-  // empty; null for a scalar type.
-  Wire* MakeStruct(Type* tp);
-  Wire* MakeDeStruct(Type* tp);
-  // Connects leaf at position loc of the skeleton sw.
-  void ConnectToStruct(Wire* sw, Wire* leaf, int* loc, int locs);
-  void ConnectToDeStruct(Wire* sw, Wire* leaf, int* loc, int locs);
-  // Fills the empty positions of a skeleton in order from pw[pos] on.
-  void AffectStruct(Wire* w, Wire** pw, int& pos);
-  void AffectDeStruct(Wire* w, Wire** pw, int& pos);
-  // Operators and calls applied to structured values become one per
-  // element.
-  void DropPolymorphismInit();
-  void DropPolymorphism(Wire* w);
-
-  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
-  // The main node keeps a copy of its declared interface.
-  void SaveIODecls();
-  // Every structured variable, assertion and wire becomes scalars.
-  void UnrollInit();
-  void NameElements(Var* vr, int pws);
+  // ---- List editing (Net.cpp) ----
   // Puts a variable (an assertion) at the end of the list of its mode
   // (the assertions), registered with the look-ups (Net.cpp).
   void AppendVar(Var* v);
   void AppendAssert(Assert* a);
 
-  // ---- Static conditionals and static parameters (expand/Static.cpp) ----
-  // Every `with` chooses its operand.
-  void SuppressWithInit();
-  void SuppressWith(Wire* w);
-  // Every call passing static values gets an instance of its node made
-  // for them; the static inputs leave the call.
-  void EvalStaticInputs();
-  // ---- Expansion and inlining (src/expand) ----
   // Lists of items moved from one net to another: the item is put at the
   // end of l (a list of this net) and removed from l in O(1), with the
   // look-up indexes kept up to date (Net.cpp).
@@ -755,30 +687,6 @@ class Net : public Item {
   void MoveMembers(ItemList* from, ItemList* into);
   // The members of l moved to a new list, returned (l is left empty).
   ItemList* SetAside(ItemList* l);
-  void TopBottomExpansion();
-  void TopBottomExpansion1();
-  void TopBottomExpansion2();
-  void TopBottomExpansion3();
-  void TopBottomExpansion4();
-  void BottomTopExpansion(int pos);
-  void Expansion();
-  Net* Copy();
-  Net* CopyFirstHalf();
-  void CopySecondHalf(Net* ntc);
-  void CopyInputs(Net* ntc);
-  void CopyOutputs(Net* ntc);
-  void CopyLocals(Net* ntc);
-  void CopyAsserts(Net* ntc);
-  void Components(Net* nt);
-  void SuppressUseless();
-  void AssignPrefix(const char* pref, int symb, const char* suf);
-  void FillAliasFile();
-  void SeparateMain();
-  // ---- Completion of placements (src/expand/Placement.cpp) ----
-  void Prl0ExtendPlacement();
-  // ---- Unused-logic removal (Unused.cpp) ----
-  void OptimizeLogicInit();
-  void OptimizeLogic();
 
   // ---- Net construction speed (BuildNet.cpp) ----
   // List operators (YRightList, YLeftList) made by the construction: the
@@ -892,13 +800,6 @@ class Wire : public ArenaObject {
   const char* WhichEq();
 
 
-  // ---- Unrolling of structured values (expand/Unroll.cpp) ----
-  // Unrolls the cone that defines the wire (first: 1 for a root).
-  void Unroll(int first);
-  // ---- Expansion ----
-  Wire* Copy(Net* nt, Net* ntc);
-  void Components(Net* pal, Net* neo);
-  void AssignPrefix(const char* pref, int symb, const char* suf);
 
   // ---- Shared walks (Net.cpp) ----
   // The gates that drive the wire, in order: a copy, so that the caller

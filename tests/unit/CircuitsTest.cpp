@@ -12,6 +12,7 @@
 #include "Hardware.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "Unused.h"
 #include "symbols.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(Unused, FreedOutputsOfACallGetLocalsNamedUnused) {
   recdel = saved;
   ASSERT_EQ(cl->outputs[1], nullptr);
   NewMetaMark();
-  m->OptimizeLogicInit();
+  OptimizeLogicInit(m);
   // q and r, no longer produced by the call nor read, are gone; each freed
   // output has a local "unused" of the callee's output type.
   EXPECT_EQ(m->GetItem(Symbol("q")), nullptr);

@@ -10,9 +10,11 @@
 
 #include "AbstractTree_Type.h"
 #include "BuildNet.h"
+#include "Fold.h"
 #include "FrontEndFixture.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "Static.h"
 #include "StaticEval.h"
 #include "symbols.h"
 
@@ -161,7 +163,7 @@ TEST(Eval, SegmentOfOneElementWithStepZeroKeepsItsDimension) {
 TEST(Eval, WithOptionPBooleanOperatorsWithOneConstantStay) {
   Net* n = Main("node main(x: bool) returns (o: bool); let o = x or true; tel");
   pam = 1;
-  n->EvalStaticExprInit();
+  EvalStaticExprInit(n);
   pam = 0;
   Op* op = Driver(W(n, "o"));
   ASSERT_NE(op, nullptr);
@@ -367,7 +369,7 @@ TEST(StaticInputs, SweepThatDefersEveryCallIsAnError) {
     c->ChangeInputs(1, one);
     static_cast<Var*>(c->net->inputs->first->pval)->type = UnknownType();
   }
-  EXPECT_EXIT(n->EvalStaticInputs(), testing::ExitedWithCode(1),
+  EXPECT_EXIT(EvalStaticInputs(n), testing::ExitedWithCode(1),
               "^\nKorvalError 928 in Net::EvalStaticInputs:\n static values cannot be computed for "
               "the calls "
               "f_C0, f_C1 in node main \n$");
