@@ -6,6 +6,8 @@
 
 #include "AbstractTree_ExtVar.h"
 #include "BuildNet.h"
+#include "Clock.h"
+#include "Deadlock.h"
 #include "Korval.h"
 #include "Options.h"
 #include "OutputFile.h"
@@ -221,9 +223,9 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
     // Clock calculus (-C: the former one).
     NewMetaMark();
     if (oldclock)
-      mainnet->ClockInit();
+      ClockInit(mainnet);
     else
-      mainnet->NewClockInit();
+      NewClockInit(mainnet);
     VerifyAfter(oldclock ? "ClockInit" : "NewClockInit");
     PrefixNames(mainnet);
     VerifyAfter("PrefixNames");
@@ -235,8 +237,8 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
     Prl0ExtendPlacement(mainnet);
     VerifyAfter("Prl0ExtendPlacement");
     // Causality of the values (-v) and of the placements.
-    if (verif && !perle0) mainnet->Deadlock();
-    mainnet->PlaceDeadlock();
+    if (verif && !perle0) Deadlock(mainnet);
+    PlaceDeadlock(mainnet);
     if (nolocal) {
       LocalsToOutputs(mainnet);
       VerifyAfter("LocalsToOutputs");
