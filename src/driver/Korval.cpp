@@ -16,6 +16,7 @@
 #include "Interpret.h"
 #include "Writers.h"
 #include "Tool_ExtVar.h"
+#include "Verify.h"
 #include "symbols.h"
 
 // Copies an argument into one of the name buffers; a text that does not
@@ -39,14 +40,20 @@ void MainOptions(int argc, char** argv) {
   if (env) SetBuffer(datadir, env, "DATADIR");
   rootname[0] = chip[0] = chipck[0] = 0;
 
+  int verifyargs = 0;  // "--verify" words met so far (not counted as positions)
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(a, "--verify") == 0) {
+      verifynets = 1;
+      verifyargs++;
+      continue;
+    }
     if (a[0] != '-') {
-      if (i == 1) {
+      if (i - verifyargs == 1) {
         ifile = 1;
         SetBuffer(mfile, a, "input file name");
-      } else if (i == 2) {
+      } else if (i - verifyargs == 2) {
         node = 1;
         SetBuffer(mnode, a, "main node name");
       } else {
@@ -200,6 +207,7 @@ void KorvalMain(int argc, char** argv) {
   if (pfile) ParseFile(qfile, "Can't open placement file", zzparse, &zaccroot);
 
   BuildNet();
+  VerifyAfter("build nets");
   if (!node) KorvalError(82, "main", "no main node name given");
   MainNet(mnode);
   // The net dumps and the Lustre printer read the position wires that exist;
@@ -211,6 +219,7 @@ void KorvalMain(int argc, char** argv) {
   if (expand) {
     if (alias) OpenAliasFile();
     FullExpansion();
+    VerifyAfter("expansion");
   }
   if (pam) {
     NewMetaMark();

@@ -7,6 +7,17 @@
 // KORVAL_VERIFY), checks every live net and ends the run with an internal
 // error naming `pass` (the pass that ran last) on the first broken
 // invariant. Does nothing otherwise.
+//
+// Which passes ran is told by their names: the link invariants hold after
+// every pass, and from the first call whose pass is one of those that
+// settle the clocks (kSettlingPasses in Verify.cpp: "expansion", which
+// runs the clock calculus, and "clock calculus" for a pipeline that names
+// it on its own) every later call also requires the clocks and types of
+// the main net to be known (not the undetermined marker).
 void VerifyAfter(const char* pass);
+
+// The checks themselves, whatever `verifynets` says: the links of every
+// live net, and with `settled` the clocks and types of the main net.
+void VerifyNets(const char* pass, bool settled);
 
 #endif

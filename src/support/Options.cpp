@@ -18,4 +18,4 @@ int expand, eclux, ec, pam, hard, perle0, perle1, perle9, simu, ximu, trace, dra
     ifile, ofile, pfile, verif, alias, aliname, identity, nolocal, onetrue, syntax, oneclock,
     oldclock, blif, model, simpl, ccode, sep, unused, keeparray, parnil, clcks = 1, fullname = 1,
                                                                          forcefullname;
-int verifynets;
+int verifynets = KORVAL_VERIFY_NETS;
