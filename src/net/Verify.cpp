@@ -6,8 +6,9 @@
 //  - nets: a net owns itself; a net and its father's `sons` agree;
 //  - gates and wires: gate g's output slot i holds wire w exactly when a
 //    cell of w's `srcs` records g and is g's cell for slot i (the same for
-//    inputs and `dsts`); the pseudo slot of a gate without operands
-//    (results) holds its net's pseudo input (output) wire;
+//    inputs and `dsts`); the pseudo slot of an operator without operands
+//    (of a gate without results) holds its net's pseudo input (output)
+//    wire;
 //  - names: every item in a wire's `idfs` refers to the wire (generator,
 //    position, size wire, bounding box) and every such reference is
 //    listed there;
@@ -83,12 +84,29 @@ std::string Describe(const Item* it) {
   return s;
 }
 
-// "wire #7" followed by the name of its first named identifier.
+// Whether v is the pseudo input or output of its net.
+bool IsPseudo(const Var* v) {
+  const Net* n = v->fnet;
+  return n && (v == n->pseudoin || v == n->pseudoout);
+}
+
+// "wire #7 (x)": the name of its first named identifier; a position wire,
+// or the wire of a pseudo variable, says so.
 std::string Describe(const Wire* w) {
   if (!w) return "(null wire)";
   std::string s = "wire #" + std::to_string(w->serial);
   for (eList* e = w->idfs->first; e; e = e->next) {
     const Item* it = static_cast<const Item*>(e->pval);
+    if (it && it->itype == VAR) {
+      const Var* v = static_cast<const Var*>(it);
+      if (v->vaux->position == w && v->generator != w)
+        return s + " (position of " + (v->symbol ? GetString(v->symbol) : "?") + ")";
+      if (IsPseudo(v)) {
+        const Net* n = v->fnet;
+        return s + " (pseudo " + (v->mode == INPUT ? "input" : "output") + " of net" +
+               (n->symbol ? std::string(" ") + GetString(n->symbol) : std::string()) + ")";
+      }
+    }
     if (int sym = it ? NameOf(it) : 0) return s + " (" + GetString(sym) + ")";
   }
   return s;
@@ -391,8 +409,7 @@ class Verifier {
         break;
       case VAR: {
         Var* v = static_cast<Var*>(it);
-        bool pseudo = v == n->pseudoin || v == n->pseudoout;
-        if (!pseudo) {
+        if (!IsPseudo(v)) {
           switch (v->mode) {
             case INPUT: NeedListed(it, f, n, "inputs"); break;
             case OUTPUT: NeedListed(it, f, n, "outputs"); break;
@@ -450,7 +467,9 @@ class Verifier {
                  std::to_string(i));
           continue;
         }
-        if (arity == 0) {
+        // (a call of a node without inputs keeps there the argument
+        // that carries its clock: `f(() when c)`)
+        if (arity == 0 && (g->itype == OP || !in)) {
           Var* p = in ? n->pseudoin : n->pseudoout;
           if (!p || p->generator != w)
             Fail("links: " + Describe(g) + " has no " + side + "s but its pseudo slot holds " +
@@ -474,8 +493,13 @@ class Verifier {
 
   // ---- Clocks and types ----
   void CheckSettled(Net* n) {
+    // The wires of the pseudo variables stand for no value: the clock
+    // calculus leaves them alone.
+    std::unordered_set<const Wire*> pseudo;
+    for (Var* v : {n->pseudoin, n->pseudoout})
+      if (v) pseudo.insert({v->generator, v->vaux->position});
     for (Wire* w : wires_) {
-      if (w->fnet != n) continue;
+      if (w->fnet != n || pseudo.count(w)) continue;
       if (IsUndetermined(w->clock)) Fail("clocks: " + Describe(w) + " has no clock computed");
       if (IsUndetermined(w->type)) Fail("types: " + Describe(w) + " has an unknown type");
     }

@@ -126,14 +126,16 @@ TEST_F(VerifyTest, PlantedFaultsAreReported) {
        "net tree: net #[0-9]+ lists son net #[0-9]+ g whose father is another net"},
       {"pseudo slot off the pseudo wire",
        [](VerifyTest& t) {
-         Gate* call = t.Driver(t.main_, "u");
-         ASSERT_EQ(call->inarity, 0);
+         Wire** out = NewWireArray(1);
+         out[0] = new Wire(t.main_);
+         Op* op = new Op(t.main_, YPre, 0, 1, nullptr, out);
          Wire* w = t.VarOf(t.main_, "x")->generator;
-         call->inputs[0]->dsts->Remove(call->inel[0]);
-         call->inel[0] = w->dsts->Append(call);
-         call->inputs[0] = w;
+         op->inputs[0]->dsts->Remove(op->inel[0]);
+         op->inel[0] = w->dsts->Append(op);
+         op->inputs[0] = w;
        },
-       "links: call #[0-9]+ of c has no inputs but its pseudo slot holds wire #[0-9]+ \\(x\\)"},
+       "links: operator #[0-9]+ YPre has no inputs but its pseudo slot holds wire #[0-9]+ "
+       "\\(x\\)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
