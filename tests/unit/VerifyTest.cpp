@@ -110,9 +110,9 @@ TEST_F(VerifyTest, PlantedFaultsAreReported) {
       {"wrong owner", [](VerifyTest& t) { t.VarOf(t.main_, "u")->fnet = t.g_; },
        "owner: variable #[0-9]+ u is in the locals list of net #[0-9]+ main but belongs to "
        "another net"},
-      {"wire of a dead net",
-       [](VerifyTest& t) { t.VarOf(t.main_, "u")->generator->fnet = t.DeadNet(); },
-       "owner: live wire #[0-9]+ \\(u\\) belongs to no live net"},
+      {"wire without an owner",
+       [](VerifyTest& t) { t.VarOf(t.main_, "u")->generator->fnet = nullptr; },
+       "owner: live wire #[0-9]+ \\(u\\) belongs to no live net \\(it has none\\)"},
       {"local missing from its list",
        [](VerifyTest& t) { Net::RemoveItem(t.main_->locals, t.VarOf(t.main_, "u")); },
        "lists: variable #[0-9]+ u is not in the locals list of its net #[0-9]+ main"},
