@@ -31,7 +31,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "Net_Class.h"
@@ -203,7 +202,6 @@ class Verifier {
   // Takes every cell of l for l, checking the links of the list; `owner`
   // names the list in messages.
   void Claim(const List* l, const From& owner) {
-    claimedlists_.insert(l);
     const eList* prev = nullptr;
     for (eList* e = l->first; e; e = e->next) {
       size_t k = CellIndex(e);
@@ -448,10 +446,11 @@ class Verifier {
       case CALL: NeedListed(it, f, n, "calls"); [[fallthrough]];
       case OP: CheckGate(static_cast<Gate*>(it)); break;
     }
-    // An item that records its list cell: the cell is one of that list,
-    // holding the item.
-    if (it->listof && it->listcell && claimedlists_.count(it->listof) &&
-        (Owner(it->listcell) != it->listof || it->listcell->pval != it))
+    // An item that records its list cell: when that cell is in one of the
+    // lists walked, it is a cell of the list the item records, holding
+    // the item (a cell given back to the pool is a stale record).
+    if (const List* o = it->listof && it->listcell ? Owner(it->listcell) : nullptr;
+        o && (o != it->listof || it->listcell->pval != it))
       Fail("list cell: " + Describe(it) + " records a cell of a list that does not hold it there");
   }
 
@@ -568,7 +567,6 @@ class Verifier {
   std::vector<uint8_t> flags_;          // by creation number of items and wires
   std::vector<const List*> cellowner_;  // by cell: the list holding it
   std::vector<uint8_t> slotcells_;      // by cell: a gate slot's entry
-  std::unordered_set<const List*> claimedlists_;
   std::vector<Item*> items_, todo_items_;
   std::vector<Wire*> wires_, todo_wires_;
 };
