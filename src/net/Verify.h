@@ -18,6 +18,7 @@ void VerifyAfter(const char* pass);
 
 // The checks themselves, whatever `verifynets` says: the links of every
 // live net, and with `settled` the clocks and types of the main net.
+// Takes time and memory linear in the objects created so far.
 void VerifyNets(const char* pass, bool settled);
 
 #endif
