@@ -12,8 +12,9 @@
 // every pass, and from the first call whose pass is one of those that
 // settle the clocks (kSettlingPasses in Verify.cpp: "expansion", which
 // runs the clock calculus, and "clock calculus" for a pipeline that names
-// it on its own) every later call also requires the clocks and types of
-// the main net to be known (not the undetermined marker).
+// it on its own) every later call also requires, in the main net, a clock
+// on every gate that drives a variable and a type on every wire and name
+// (not the undetermined marker).
 void VerifyAfter(const char* pass);
 
 // The checks themselves, whatever `verifynets` says: the links of every
