@@ -46,14 +46,20 @@ void MainOptions(int argc, char** argv) {
   if (env) SetBuffer(datadir, env, "DATADIR");
   rootname[0] = chip[0] = chipck[0] = 0;
 
+  int verifyargs = 0;  // "--verify" words met so far (not counted as positions)
   for (int i = 1; i < argc; i++) {
     const char* a = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(a, "--verify") == 0) {
+      verifynets = 1;
+      verifyargs++;
+      continue;
+    }
     if (a[0] != '-') {
-      if (i == 1) {
+      if (i - verifyargs == 1) {
         ifile = 1;
         SetBuffer(mfile, a, "input file name");
-      } else if (i == 2) {
+      } else if (i - verifyargs == 2) {
         node = 1;
         SetBuffer(mnode, a, "main node name");
       } else {
@@ -244,7 +250,8 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
       VerifyAfter("LocalsToOutputs");
     }
     CleanNets();
-    VerifyAfter("CleanNets");
+    // From here on every clock and type of the main node is known.
+    VerifyAfter("expansion");
   }
 
   // Hardware encodings, folding and unused logic on the main node.

@@ -17,4 +17,4 @@ const char VERSION[4] = "2.4";
 int expand, eclux, ec, pam, hard, perle0, perle1, perle9, simu, ximu, trace, draw, graphic, node,
     ifile, ofile, pfile, verif, alias, aliname, identity, nolocal, onetrue, syntax, oneclock,
     oldclock, blif, model, simpl, ccode, sep, unused, keeparray, parnil, clcks = 1;
-int verifynets;
+int verifynets = KORVAL_VERIFY_NETS;
