@@ -2,6 +2,7 @@
 """Every example and test program that expands, run as a C simulator.
 
     all_programs.py KORVAL SOURCE_DIR [--cycles N] [--only SUBSTRING]
+                    [--shard K/N] [--korval-only]
 
 For each .lus under examples/ and tests/ (main node: the one a golden
 case's "-- RUN:" line names, the example's own name, else "main"):
@@ -14,6 +15,12 @@ trace (fixed seed per program; values drawn from each input's type, a
 clocked input given only in the cycles where its whole clock chain is
 true): each must end with status 0 without a sanitizer report, and the
 four must write the same outputs and the same warnings.
+
+--shard K/N takes the programs whose index in the sorted list is K modulo
+N (the suite runs the N shards as separate tests, in parallel).
+--korval-only runs korval's commands alone, without compiling: for a
+korval built with the sanitizers, whose generated C is the same as the
+plain build's, which compiles and runs it.
 
 A program korval refuses (status 1 with a KorvalError, or the count of its
 syntax errors) is skipped and listed; any other status fails. Programs
@@ -208,7 +215,7 @@ def simulate(exe, trace, lines, tmp):
 
 # ---- One program ------------------------------------------------------------------
 
-def run_program(korval, lus, node, cycles, rel):
+def run_program(korval, lus, node, cycles, rel, korval_only=False):
     """('ran', message) | ('refused', message) | ('fail', message)."""
     d, base = os.path.dirname(lus), os.path.basename(lus)
     with tempfile.TemporaryDirectory() as tmp:
@@ -218,6 +225,8 @@ def run_program(korval, lus, node, cycles, rel):
                                stderr=subprocess.PIPE, text=True, errors="replace", timeout=120)
         except subprocess.TimeoutExpired:
             return "fail", "korval -e -v -s takes more than 120 s"
+        if re.search(r"Sanitizer|runtime error:", p.stderr):
+            return "fail", "korval -e -v -s under the sanitizers:\n%s" % p.stderr[-1500:]
         if p.returncode != 0:
             if refused(p.returncode, p.stderr):
                 msg = p.stderr.strip().split("\n")
@@ -227,8 +236,12 @@ def run_program(korval, lus, node, cycles, rel):
         if re.search(r'#include "ext\w+\.h"', c_text):
             lp = subprocess.run([korval, base, node, "-e", "-l"], cwd=d, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, text=True, errors="replace")
+            if lp.returncode != 0:
+                return "fail", "korval -e -l ended with status %d:\n%s" % (lp.returncode, lp.stderr[-800:])
             write_stubs(tmp, lp.stdout, c_text)
         blocks, _ = c_interface(c_text)
+        if korval_only:
+            return "ran", "%d inputs" % len(blocks)
         trace, why = input_trace(blocks, input_values(blocks, cycles, zlib.crc32(rel.encode())))
         if trace is None:
             return "fail", why
@@ -263,14 +276,18 @@ def main():
     korval, root = os.path.abspath(args[0]), os.path.abspath(args[1])
     cycles = int(args[args.index("--cycles") + 1]) if "--cycles" in args else 30
     only = args[args.index("--only") + 1] if "--only" in args else ""
+    shard, shards = (int(x) for x in args[args.index("--shard") + 1].split("/")) if "--shard" in args else (0, 1)
+    korval_only = "--korval-only" in args
     programs = []
     for top in ("examples", "tests"):
         for dirpath, _, files in os.walk(os.path.join(root, top)):
             programs += [os.path.join(dirpath, f) for f in files if f.endswith(".lus")]
     programs = sorted(p for p in programs if only in p)
+    programs = [p for k, p in enumerate(programs) if k % shards == shard]
     results = {}
-    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-        jobs = {pool.submit(run_program, korval, p, main_node(p, root), cycles, os.path.relpath(p, root)): p
+    with concurrent.futures.ThreadPoolExecutor(max_workers=1 if shards > 1 else 2) as pool:
+        jobs = {pool.submit(run_program, korval, p, main_node(p, root), cycles, os.path.relpath(p, root),
+                            korval_only): p
                 for p in programs}
         for job in concurrent.futures.as_completed(jobs):
             results[jobs[job]] = job.result()
@@ -283,8 +300,9 @@ def main():
             print("refused by korval: %s (%s)" % (rel, msg))
         elif what == "fail":
             print("FAIL: %s\n%s" % (rel, msg))
-    print("%d programs: %d compiled and run by 4 builds with the same traces, %d refused by korval, %d failed"
-          % (len(programs), counts["ran"], counts["refused"], counts["fail"]))
+    what = "written by korval" if korval_only else "compiled and run by 4 builds with the same traces"
+    print("%d programs: %d %s, %d refused by korval, %d failed"
+          % (len(programs), counts["ran"], what, counts["refused"], counts["fail"]))
     sys.exit(1 if counts["fail"] else 0)
 
 

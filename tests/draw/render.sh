@@ -4,10 +4,17 @@
 # each drawing without a complaint: exit 0 and nothing on standard error.
 # A node with 200 inputs is drawn as well.
 #
-#   render.sh KORVAL SOURCE_DIR
+#   render.sh KORVAL SOURCE_DIR [K/N]
+#
+# With K/N only the programs whose index is K modulo N are drawn (the
+# node of 200 inputs by shard 0): the suite runs the N shards in parallel.
 set -u
 korval=$1
 src=$2
+shard=${3:-0/1}
+shard_k=${shard%/*}
+shard_n=${shard#*/}
+index=-1
 command -v gs >/dev/null || { echo "ghostscript (gs) is not installed"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,6 +45,8 @@ render() {  # render LUS NODE [OPTIONS...]
 # Draws lus with node, plain and expanded, when korval accepts it.
 try() {  # try LUS NODE
   local lus=$1 node=$2
+  index=$((index + 1))
+  [ $((index % shard_n)) -eq "$shard_k" ] || return 0
   if "$korval" "$lus" "$node" -l >/dev/null 2>&1; then render "$lus" "$node"; fi
   if "$korval" "$lus" "$node" -e -l >/dev/null 2>&1; then render "$lus" "$node" -e; fi
 }
@@ -52,7 +61,7 @@ while IFS= read -r lus; do
 done < <(find "$src/tests/golden" -name '*.lus' | sort)
 
 # 200 inputs, all read by one call.
-{
+[ "$shard_k" -eq 0 ] && {
   printf 'node wide('
   for i in $(seq 1 200); do printf 'i%d' "$i"; [ "$i" -lt 200 ] && printf ', '; done
   printf ': bool) returns (y: bool);\nlet\n  y = i1'
@@ -62,8 +71,7 @@ done < <(find "$src/tests/golden" -name '*.lus' | sort)
   printf ': bool) returns (z: bool);\nlet\n  z = wide('
   for i in $(seq 1 200); do printf 'a%d' "$i"; [ "$i" -lt 200 ] && printf ', '; done
   printf ');\ntel\n'
-} > "$work/wide.lus"
-try "$work/wide.lus" main
+} > "$work/wide.lus" && index=-1 && try "$work/wide.lus" main
 
 echo "$drawn drawings rendered"
 [ "$drawn" -gt 0 ] || fail=1

@@ -10,8 +10,8 @@
 # one more such prefix (V<m>_V<n>_x): every name with V<n>_ prefixes is
 # renamed L<k>_x, k counting the distinct names in order of first
 # appearance, so that the two texts must name their locals alike, in the
-# same places. Status 77 (skipped) when korval refuses FILE itself: its
-# golden test says why.
+# same places. korval must accept FILE: a golden case whose program it
+# refuses is listed in reprint_refused.txt and gets no round trip.
 set -u -o pipefail
 korval=$1
 program=$2
@@ -20,7 +20,11 @@ option=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$(dirname "$program")"
-"$korval" "$(basename "$program")" "$main" "$option" -o "$scratch/a.lus" >/dev/null 2>&1 || exit 77
+if ! "$korval" "$(basename "$program")" "$main" "$option" -o "$scratch/a.lus" >/dev/null 2>"$scratch/err0"; then
+  echo "--- korval refuses $program (a refused golden case belongs in reprint_refused.txt):"
+  cat "$scratch/err0"
+  exit 1
+fi
 cd "$scratch"
 if ! "$korval" a.lus "$main" "$option" -o b.lus >/dev/null 2>err; then
   echo "--- korval does not accept its own output:"; cat err

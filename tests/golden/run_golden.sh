@@ -14,6 +14,11 @@
 # Output files named in the command are left in a scratch folder; a line
 #   -- FILE: NAME
 # compares the file NAME the command wrote with CASE.NAME.
+#
+# With KORVAL_BLESS=1 in the environment nothing is compared: the expected
+# files are rewritten from this run (CASE.err and CASE.exit removed when
+# empty and 0) and the changes are printed as a diff, for review
+# (tools/bless.sh NAME... runs it on the cases named).
 set -u
 korval=$1
 case_file=$2
@@ -36,6 +41,35 @@ cmd=${cmd/#korval/\"\$KORVAL\"}
 actual_status=0
 (cd "$scratch" && KORVAL=$korval eval "$cmd") >"$scratch/.stdout" 2>"$scratch/.stderr" </dev/null \
   || actual_status=$?
+
+if [ "${KORVAL_BLESS:-0}" = 1 ]; then
+  changed=0
+  bless() {  # bless ACTUAL EXPECTED: EXPECTED becomes ACTUAL (absent when ACTUAL is absent)
+    if [ -f "$1" ] && [ -f "$2" ] && cmp -s "$1" "$2"; then return; fi
+    [ -f "$2" ] || [ -f "$1" ] || return
+    local old=$2 new=$1
+    [ -f "$old" ] || old=/dev/null
+    [ -f "$new" ] || new=/dev/null
+    diff -u --label "$2 (was)" --label "$2 (now)" "$old" "$new"
+    if [ -f "$1" ]; then cp "$1" "$2"; else rm -f "$2"; fi
+    changed=1
+  }
+  [ -s "$scratch/.stderr" ] || rm -f "$scratch/.stderr"
+  [ "$actual_status" = 0 ] || echo "$actual_status" >"$scratch/.exit"
+  bless "$scratch/.stdout" "$dir/$base.out"
+  bless "$scratch/.stderr" "$dir/$base.err"
+  bless "$scratch/.exit" "$dir/$base.exit"
+  while IFS= read -r line; do
+    case "$line" in
+      "-- FILE: "*)
+        f=${line#-- FILE: }
+        if [ -f "$scratch/$f" ]; then bless "$scratch/$f" "$dir/$base.$f"
+        else echo "--- file $f was not written: $dir/$base.$f kept"; fi ;;
+    esac
+  done < "$case_file"
+  if [ $changed -eq 1 ]; then echo "blessed: $base"; else echo "unchanged: $base"; fi
+  exit 0
+fi
 
 fail=0
 compare() {  # compare EXPECTED ACTUAL LABEL
