@@ -20,6 +20,7 @@
 
 #include "AbstractTree_ExtVar.h"
 #include "Options.h"
+#include "ScopedMode.h"
 #include "Net_ExtVar.h"
 #include "StaticEval.h"
 #include "Strings_ExtCte.h"
@@ -1539,13 +1540,11 @@ static std::vector<Wire*> MarkedWires(Net* n, int k) {
 
 // Deletes the given wires and gates with the deletion cascade suspended.
 static void DeleteQuietly(std::initializer_list<Wire*> wires, std::initializer_list<Gate*> gates) {
-  int saved = recdel;
-  recdel = 0;
+  ScopedMode<int> keep(recdel, 0);
   for (Wire* w : wires)
     if (w && w->alive) w->Delete();
   for (Gate* g : gates)
     if (g && g->alive) g->Delete();
-  recdel = saved;
 }
 
 // Deletes a list operator that has no reader left, with its output wire
@@ -1862,6 +1861,9 @@ void Net::DestroyGlobals() {
 
 Net* BuildNet() {
   Net* root = new Net(nullptr, 0, yaccroot, 0, 0, NODE, nullptr, nullptr, 0);
+  // Not a scoped switch: this sets the mode of the whole run. With -v
+  // booleans and integers are told apart; otherwise they count as one type
+  // (the passes that need otherwise switch it for their own extent).
   inteqbool = verif ? 0 : 1;
   rootnet = root;
   identdef = 1;

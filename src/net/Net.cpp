@@ -19,6 +19,7 @@
 
 #include "AbstractTree_Type.h"
 #include "Options.h"
+#include "ScopedMode.h"
 #include "Net_ExtVar.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
@@ -760,18 +761,18 @@ static int AllOutputsNull(const Gate* g) {
 }
 
 void Gate::ReplaceInput(Wire* a, Wire* b, int i) {
-  int saved = recdel;
-  recdel = 0;
-  if (a) a->RemoveDst(this, i);
-  recdel = saved;
+  if (a) {
+    ScopedMode<int> keep(recdel, 0);
+    a->RemoveDst(this, i);
+  }
   if (b) b->ConnectDst(this, i);
 }
 
 void Gate::ReplaceOutput(Wire* a, Wire* b, int i) {
-  int saved = recdel;
-  recdel = 0;
-  if (a) a->RemoveSrc(this, i);
-  recdel = saved;
+  if (a) {
+    ScopedMode<int> keep(recdel, 0);
+    a->RemoveSrc(this, i);
+  }
   if (b) b->ConnectSrc(this, i);
 }
 
@@ -779,7 +780,7 @@ void Gate::ReplaceOutput(Wire* a, Wire* b, int i) {
 static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
   Wire**& arr = in ? g->inputs : g->outputs;
   int& arity = in ? g->inarity : g->outarity;
-  // 1. Keep the old arrays (and where the other side's cells are, which
+  // Keep the old arrays (and where the other side's cells are, which
   // moves with the input arity).
   Wire** old = arr;
   CellLink* oldcells = in ? g->inel : g->OutEl();
@@ -787,20 +788,21 @@ static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
   int others = in ? OutSlots(g) : InSlots(g);
   int oldar = arity;
   arity = 0;
-  recdel = 0;
-  // 2. Detach every old position, keeping the wire to know it below.
-  for (int i = 0; i < oldar; i++) {
-    Wire* w = old[i];
-    if (!w) continue;
-    if (in)
-      w->RemoveDst(g, i);
-    else
-      w->RemoveSrc(g, i);
-    old[i] = w;
+  {
+    // Detach every old position, keeping the wire to know it below; the
+    // deletion cascade waits until the new positions are connected.
+    ScopedMode<int> keep(recdel, 0);
+    for (int i = 0; i < oldar; i++) {
+      Wire* w = old[i];
+      if (!w) continue;
+      if (in)
+        w->RemoveDst(g, i);
+      else
+        w->RemoveSrc(g, i);
+      old[i] = w;
+    }
   }
-  // 3.
-  recdel = 1;
-  // 4. The new arrays; the other side's cells move into the new block.
+  // The new arrays; the other side's cells move into the new block.
   arr = NewWireArray(n);
   int slots = n > 0 ? n : 1;
   CellLink* block = in ? NewCellBlock(slots, others) : NewCellBlock(others, slots);
@@ -821,7 +823,7 @@ static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
       else
         wires[i]->ConnectSrc(g, i);
     }
-  // 5. Each distinct old wire gets the cascade checks.
+  // Each distinct old wire gets the cascade checks.
   std::unordered_set<Wire*> checked;
   for (int i = 0; i < oldar; i++) {
     Wire* w = old[i];
@@ -832,7 +834,7 @@ static void ChangeSide(Gate* g, int n, Wire** wires, bool in) {
     else
       w->IfNoSrcDel();
   }
-  // 6. The old pseudo entry.
+  // The old pseudo entry leaves its wire's list.
   if (oldar == 0 && old[0] && old[0]->alive && oldcells[0]) {
     if (in)
       old[0]->dsts->Remove(oldcells[0]);
@@ -915,25 +917,24 @@ int Gate::Flagada() {
   for (int j = 0; j < OutSlots(this); j++) {
     Wire* w = outputs[j];
     if (!w) continue;
-    // 1. A significant name.
+    // A significant name.
     bool named = false;
     for (eList* e = w->idfs->first; e && !named; e = e->next) {
       Item* it = static_cast<Item*>(e->pval);
       named = it->IsOutput() || it->itype == ASSERT || it->itype == TYPE || it->itype == NET;
     }
-    // 2. Element-wise definitions read through YDeSelect / YDeStruct.
+    // Element-wise definitions read through YDeSelect / YDeStruct.
     Iter ir;
     Op* op = nullptr;
     w->DstBegin(ir);
     if (w->OpDst(ir, op) && op->ytype == YDeSelect) result = result && op->Flagada();
     if (op && w->OpDst(ir, op) && op->ytype == YDeStruct) result = result && op->Flagada();
-    // 3. Any other reader.
+    // Any other reader.
     bool reader = false;
     for (eList* e = w->dsts->first; e && !reader; e = e->next) {
       Item* it = static_cast<Item*>(e->pval);
       reader = !(it->itype == OP && static_cast<Op*>(it)->ytype == YDeSelect);
     }
-    // 4.
     if (named || reader) result = 0;
   }
   return result;
@@ -1051,7 +1052,7 @@ static bool DeleteDeadSources(Wire* w, bool allowed) {
 }
 
 void Wire::RemoveDst(Gate* g, int i) {
-  // 1.
+  // g's slot lets go of this wire; g dies when it has no input left.
   if (g) {
     if (i >= 0 && g->inputs[i] == this) {
       if (g->inel[i]) dsts->Remove(g->inel[i]);
@@ -1063,7 +1064,8 @@ void Wire::RemoveDst(Gate* g, int i) {
     if (recdel && g->alive && AllInputsNull(g)) g->Delete();
     alive = saved;
   }
-  // 2.-6.
+  // This wire dies with its last reader unless a name, a position or a
+  // source that must stay keeps it.
   if (!dsts->Empty() || !alive || !recdel) return;
   if (SignificantIdf(this)) return;
   if (PositionInUse(this)) return;
@@ -1072,7 +1074,8 @@ void Wire::RemoveDst(Gate* g, int i) {
 }
 
 void Wire::RemoveSrc(Gate* g, int i) {
-  // 1.
+  // g's slot lets go of this wire; g dies when it has no output left or
+  // its outputs serve nothing.
   if (g) {
     if (i >= 0 && g->outputs[i] == this) {
       CellLink* outel = g->OutEl();
@@ -1085,7 +1088,8 @@ void Wire::RemoveSrc(Gate* g, int i) {
     if (recdel && g->alive && (AllOutputsNull(g) || g->Flagada())) g->Delete();
     alive = saved;
   }
-  // 2.-5.
+  // This wire dies with its last driver unless an input, a constant or a
+  // position keeps it.
   if (!srcs->Empty() || !recdel || !alive) return;
   if (InputOrCteIdf(this)) return;
   if (PositionInUse(this)) return;
@@ -1093,7 +1097,7 @@ void Wire::RemoveSrc(Gate* g, int i) {
 }
 
 void Wire::RemoveIdf(Item* id) {
-  // 1.
+  // The name lets go of this wire, and leaves its list.
   if (id->itype == TYPE) {
     Type* t = static_cast<Type*>(id);
     if (t->aux->wsize == this) t->SetWSize(nullptr);
@@ -1113,7 +1117,8 @@ void Wire::RemoveIdf(Item* id) {
     }
     e = n;
   }
-  // 2.
+  // Unread and no longer significantly named: the wire goes, unless a
+  // position or a source that must stay keeps it.
   if (dsts->Empty() && !SignificantIdf(this) && alive && recdel) {
     bool stays = PositionInUse(this);
     if (!stays && HasLocalIdf(this)) stays = DeleteDeadSources(this, true);
@@ -1122,7 +1127,7 @@ void Wire::RemoveIdf(Item* id) {
       return;
     }
   }
-  // 3.
+  // Undriven and not named by an input or a constant: the wire goes.
   if (srcs->Empty() && !InputOrCteIdf(this) && alive && recdel) Delete();
 }
 
@@ -1139,9 +1144,8 @@ int Wire::IfNoSrcAndDstAndIdfDel() {
 
 void Wire::Delete() {
   if (!alive) return;
-  // 1.
   alive = 0;
-  // 2. Gate slots holding this wire become empty.
+  // Gate slots holding this wire become empty.
   // A wide gate's slot is found from its cell when the hint holds.
   for (eList* e = srcs->first; e; e = e->next) {
     Gate* g = static_cast<Gate*>(e->pval);
@@ -1161,7 +1165,7 @@ void Wire::Delete() {
         g->inel[k] = nullptr;
       }
   }
-  // 3. Names lose their reference to this wire.
+  // Names lose their reference to this wire.
   for (eList* e = idfs->first; e; e = e->next) {
     Item* it = static_cast<Item*>(e->pval);
     switch (it->itype) {
@@ -1197,19 +1201,19 @@ void Wire::Delete() {
   TakeCells(srcs, s);
   TakeCells(dsts, d);
   TakeCells(idfs, n);
-  // 4. Drivers left without outputs, or dead.
+  // Drivers left without outputs, or dead.
   for (eList* e = s.first; e; e = e->next) {
     Gate* g = static_cast<Gate*>(e->pval);
     if (g->alive && recdel && (AllOutputsNull(g) || g->Flagada())) g->Delete();
   }
   s.Clear();
-  // 5. Readers left without inputs.
+  // Readers left without inputs.
   for (eList* e = d.first; e; e = e->next) {
     Gate* g = static_cast<Gate*>(e->pval);
     if (g->alive && recdel && AllInputsNull(g)) g->Delete();
   }
   d.Clear();
-  // 6. Names that die with the wire.
+  // Names that die with the wire.
   for (eList* e = n.first; e; e = e->next) {
     Item* it = static_cast<Item*>(e->pval);
     switch (it->itype) {
@@ -1230,7 +1234,7 @@ void Wire::Delete() {
     }
   }
   n.Clear();
-  // 7.
+  // What the dead wire still holds is reset.
   clock = StartClock();
   mark = affmark = 0;
   if (aux->brother && aux->brother->aux->brother == this) aux->brother->Aux()->brother = nullptr;
@@ -1243,7 +1247,7 @@ void Wire::Delete() {
   if (HasAux()) Aux()->sorel = nullptr;
 }
 
-// Steps 4 and 5 of Absorb: every slot holding w of the gates in w's dsts
+// The drivers and readers of Absorb: every slot holding w of the gates in w's dsts
 // (in) or srcs is given to `to`, gate by gate in the order of their first
 // cell there, each gate's slots in increasing order. The slots of a wide
 // gate come from the hints of its cells, sorted; a gate with a cell whose
@@ -1297,24 +1301,23 @@ static void MoveSlots(Wire* to, Wire* w, bool in) {
 }
 
 void Wire::Absorb(Wire* w) {
-  // 1.
   if (!w || w == this) return;
-  // 2.
+  // A wire of the root stays in the root.
   if (rootnet && w->fnet == rootnet) fnet = rootnet;
-  // 3.
+  // w's brother becomes this wire's.
   if (w->aux->brother && w->aux->brother->aux->brother == w) {
     w->aux->brother->Aux()->brother = this;
     if (!aux->brother) Aux()->brother = w->aux->brother;
     if (w->HasAux()) w->Aux()->brother = nullptr;
   }
   CarryNamingIndex(w);
-  // 4. Drivers.
+  // Drivers.
   MoveSlots(this, w, false);
   w->srcs->Clear();
-  // 5. Readers.
+  // Readers.
   MoveSlots(this, w, true);
   w->dsts->Clear();
-  // 6. Names.
+  // Names.
   Var* first = nullptr;
   for (eList* e = idfs->first; e && !first; e = e->next)
     if (static_cast<Item*>(e->pval)->itype == VAR) first = static_cast<Var*>(e->pval);
@@ -1362,7 +1365,7 @@ void Wire::Absorb(Wire* w) {
     idfs->Append(it);
   }
   w->idfs->Clear();
-  // 7.
+  // w, emptied, goes.
   if (recdel && w->alive) w->Delete();
 }
 
