@@ -275,12 +275,12 @@ static std::string Where(const Schematic* s) {
 // -- PSInterpretDecls: every frame becomes a net named by its "node" or
 // "bloc" text, with the inputs and outputs of the lines crossing it.
 static void PSInterpretDecls(Shapes& fsl, Shapes& snl, std::vector<Net*>& nl) {
-  // 1-2.
+  // The root net; the frames are set apart from the other shapes.
   rootnet = new Net(nullptr, 0, nullptr, 0, 0, NODE, nullptr, nullptr, 0);
   Shapes rest;
   for (Schematic* s : fsl) (IsFrame(s) ? snl : rest).push_back(s);
   fsl.swap(rest);
-  // 3. Names and local declarations.
+  // Names and local declarations.
   for (Schematic* f : snl) {
     Net* net = nullptr;
     for (Schematic* s : fsl) {
@@ -310,7 +310,7 @@ static void PSInterpretDecls(Shapes& fsl, Shapes& snl, std::vector<Net*>& nl) {
   SchematicList texts;
   for (Schematic* s : fsl)
     if (s->shape == TEXT) texts.Append(s);
-  // 4. Interface lines.
+  // Interface lines.
   for (size_t k = 0; k < snl.size(); k++) {
     const Box& fb = snl[k]->box;
     for (Schematic* s : fsl) {
@@ -634,7 +634,7 @@ static void PSInterpretNode(Net* nt, Shapes& sl) {
 }
 
 void PSInterpret(const char* name) {
-  // 1.
+  // Read the shapes.
   SchematicList list;
   GetFromFile(name, &list);
   Shapes all;
@@ -642,15 +642,15 @@ void PSInterpret(const char* name) {
   Schematic* s = nullptr;
   list.Begin(ir);
   while (list.Next(ir, s)) all.push_back(s);
-  // 2-4.
+  // Outlines closed, bounding boxes, shapes inside outlines dropped.
   Clean(all);
   for (Schematic* x : all) x->DefineBoundingBox();
   ReClean(all);
-  // 5.
+  // Frames become nets.
   Shapes frames;
   std::vector<Net*> nets;
   PSInterpretDecls(all, frames, nets);
-  // 6. GraphicNode: the shapes of each frame, taken in frame order.
+  // GraphicNode: the shapes of each frame, taken in frame order.
   for (size_t k = 0; k < frames.size(); k++) {
     Shapes node, rest;
     for (Schematic* x : all) (x->Overlap(frames[k]) ? node : rest).push_back(x);

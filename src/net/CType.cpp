@@ -14,6 +14,7 @@
 #include "AbstractTree_Type.h"
 #include "EqName.h"
 #include "Net_ExtVar.h"
+#include "ScopedMode.h"
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "Walk.h"
@@ -64,10 +65,11 @@ int StaticArrayLength(Type* t, int& len) {
   if (!w) return 0;
   // Folding the size in the net of the type must not take with it the
   // constants the expression used (other nets may still copy them).
-  int saved = recdel;
-  recdel = 0;
-  Cte* c = t->fnet->GetValue(w, nullptr, 0);
-  recdel = saved;
+  Cte* c = nullptr;
+  {
+    ScopedMode<int> keep(recdel, 0);
+    c = t->fnet->GetValue(w, nullptr, 0);
+  }
   if (!is_int_const(c)) return 0;
   len = c->ival;
   return 1;
@@ -281,19 +283,16 @@ Type* Net::ModifyCType(Type* tp, Type* tpc, Type* tpb, int what) {
 }
 
 Type* Net::ModifyCTypeRec(Type* tp, Type* tpc, Type* tpb, int what) {
-  // 1.
+  // The type replaced: its replacement.
   if (what != 2 && (tp == tpc || (Valid(tp) && tp->Same(tpc, 1)))) return tpb;
-  // 2.
   if (!tp) return what == 0 ? UnknownType() : nullptr;
   if (IsUndetermined(tp)) return tp;
   switch (tp->ttype) {
-    // 3.
     case ARRAY: {
       Type* e = ModifyCTypeRec(Elem(tp), tpc, tpb, what);
       if (IsUndetermined(e)) return e;
       return ArrayOf(this, e, tp->aux->wsize);
     }
-    // 4.
     case LIST:
     case STRUCT: {
       std::vector<Type*> fields(static_cast<size_t>(tp->size));
@@ -303,7 +302,7 @@ Type* Net::ModifyCTypeRec(Type* tp, Type* tpc, Type* tpb, int what) {
       }
       return StructOf(this, fields);
     }
-    // 5.
+    // A scalar or another kind without parts does not contain the type.
     case BOOL:
     case INT:
     case REAL:
@@ -391,10 +390,10 @@ Type* Net::StructCType(Wire**, int ar, Type** itp) {
     if (!Valid(m[i])) return m[i] ? m[i] : nullptr;
   }
   bool same = ar > 0;
-  int saved = inteqbool;
-  inteqbool = 0;
-  for (int i = 1; i < ar && same; i++) same = m[i]->Same(m[i - 1], 0);
-  inteqbool = saved;
+  {
+    ScopedMode<int> keep(inteqbool, 0);
+    for (int i = 1; i < ar && same; i++) same = m[i]->Same(m[i - 1], 0);
+  }
   if (same) return ArrayOf(this, m[0], GetIConst(ar)->generator);
   return StructOf(this, m);
 }
@@ -419,11 +418,11 @@ Type* Net::PipeCType(Wire** inp) {
   int m = 0, n = 0;
   // As for structure literals, booleans and integers are told apart: the
   // elements of the result keep their own kinds.
-  int saved = inteqbool;
-  inteqbool = 0;
-  bool same =
-      IsKind(t0, ARRAY) && IsKind(t1, ARRAY) && Valid(Elem(t0)) && Elem(t0)->Same(Elem(t1), 1);
-  inteqbool = saved;
+  bool same = false;
+  {
+    ScopedMode<int> keep(inteqbool, 0);
+    same = IsKind(t0, ARRAY) && IsKind(t1, ARRAY) && Valid(Elem(t0)) && Elem(t0)->Same(Elem(t1), 1);
+  }
   if (same && StaticArrayLength(t0, m) && StaticArrayLength(t1, n) && m >= 0 && n >= 0)
     return ArrayOf(
         this, Elem(t0),
@@ -645,15 +644,14 @@ static int FirstNamedIdent(Wire* w, Ident*& id) {
 }
 
 Type* Net::CType(Wire* tw, Type* tpb) {
-  // 1.
   if (!tw) return nullptr;
   if (tpb) return ModifyCType(CType(tw, nullptr), tpb, nullptr, 0);
-  // 2.
+  // Computed before.
   if (tw->type) return tw->type;
   Type* t = nullptr;
   Ident* id = nullptr;
   if (Cte* c = FirstCte(tw)) {
-    // 3. A constant of the external type named int, real or bool is plain.
+    // A constant of the external type named int, real or bool is plain.
     t = c->type;
     Type* b = Unstatic(t);
     if (IsKind(b, EXT)) {
@@ -667,14 +665,12 @@ Type* Net::CType(Wire* tw, Type* tpb) {
         t = GetType(0, 0, 0, nullptr, nullptr, BOOL);
     }
   } else if (FirstNamedIdent(tw, id)) {
-    // 4.
     t = id->type;
   } else {
-    // 5., 6.
+    // The type of what the first driver computes.
     if (Gate* g = FirstGateSrc(tw))
       t = g->IsOp() ? OpCType(static_cast<Op*>(g), tw) : CallCType(static_cast<Call*>(g), tw);
   }
-  // 7.
   tw->type = t;
   return t;
 }
@@ -764,15 +760,15 @@ Type* Net::CallCType(Call* cl, Wire* tw) {
   if (!callee) return UnknownType();
   std::vector<Type*> out(static_cast<size_t>(oar > 0 ? oar : 1), nullptr);
   if (cl->polnets && !cl->polnets->Empty()) {
-    // 1.
+    // A polymorphic call: its instances give the types.
     Iter ir;
     cl->polnets->Begin(ir);
     CallCTypeRec(IsUndetermined(cl->polym) ? nullptr : cl->polym, cl->polnets, ir, oar, out.data());
   } else if (callee->expanded == 1) {
-    // 2.
+    // The callee's outputs have their types.
     return k < oar ? GetLocalType(ListAt(callee->otypes, k)) : nullptr;
   } else {
-    // 3.
+    // The polymorphic type, from the first input that determines it.
     if (IsUndetermined(cl->polym)) {
       Type* p = UnknownType();
       int i = 0;
@@ -782,14 +778,14 @@ Type* Net::CallCType(Call* cl, Wire* tw) {
       if (IsUndetermined(p)) return p;
       cl->polym = Unstatic(p);
     }
-    // 4.
+    // The outputs' declared types with that type put in.
     eList* e = callee->outputs->first;
     for (int j = 0; j < oar; j++, e = e ? e->next : nullptr)
       out[j] =
           e ? ModifyCType(cl->polym, nullptr, GetLocalType(static_cast<Var*>(e->pval)->type), 0)
             : nullptr;
   }
-  // 5.
+  // Every output wire keeps its type; undetermined ones are not kept.
   for (int j = 0; j < oar; j++)
     if (cl->outputs[j]) cl->outputs[j]->type = out[j];
   Type* r = k < oar ? out[k] : nullptr;

@@ -759,7 +759,7 @@ class Wire : public ArenaObject {
   void ConnectDst(Gate* g, int i);
   void ConnectSrc(Gate* g, int i);
   // Detaching one reader, driver or name, then the deletion cascade. The
-  // spec'd "null wire does nothing" is up to the caller: test the pointer.
+  // methods need a wire: a caller that may hold a null one tests it first.
   void RemoveDst(Gate* g, int i);
   void RemoveSrc(Gate* g, int i);
   void RemoveIdf(Item* id);

@@ -11,6 +11,7 @@ extern int metamarkval;  // the epoch of the net marks
 extern int recdel;       // 0 suspends the deletion cascade
 extern int inteqbool;    // 1: booleans and integers count as the same type
 extern int beftc;        // 1: selections are made without looking at types
+// The real 0.0.
 extern const Floating ZERO_REEL;
 
 #endif

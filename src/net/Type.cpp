@@ -45,17 +45,16 @@ static bool Scalar(const Type* t) {
 
 int Type::Same(Type* tp, int cool) {
   Type* a = this;
-  // 1.
+  // Loosely, a static type compares as its element.
   if (cool) {
     if (Valid(a) && a->ttype == STATIC) a = Element(a);
     if (Valid(tp) && tp->ttype == STATIC) tp = Element(tp);
   }
-  // 2.
+  // Loosest: a missing or scalar type matches anything.
   if (cool == 2 && (!tp || (Valid(tp) && Scalar(tp)))) return 1;
-  // 3.
   if (a == tp) return 1;
   if (!Valid(a) || !Valid(tp)) return 0;
-  // 4.
+  // A structure and an array match field by element.
   if (a->ttype == STRUCT && tp->ttype == ARRAY) {
     int len = 0;
     if (!ArrayLength(tp, len) || len != a->size) return 0;
@@ -72,16 +71,16 @@ int Type::Same(Type* tp, int cool) {
       if (!e->Same(tp->subtypes[i], cool)) return 0;
     return 1;
   }
-  // 5.
+  // An array of one element matches what its element matches.
   if (tp->ttype == ARRAY) {
     int len = 0;
     if (ArrayLength(tp, len) && len == 1 && a->ttype != ARRAY) return a->Same(Element(tp), cool);
   }
-  // 6.
+  // Other kinds differ, except booleans and integers when they count as one.
   if (a->ttype != tp->ttype)
     return inteqbool &&
            ((a->ttype == BOOL && tp->ttype == INT) || (a->ttype == INT && tp->ttype == BOOL));
-  // 7.
+  // The same kind: scalars match, the others by their parts.
   switch (a->ttype) {
     case BOOL:
     case INT:
