@@ -327,7 +327,6 @@ class Var : public Ident {
   void Destroy();
   // The placement wire, made when the variable has none yet.
   Wire* Position();
-
 };
 
 class Cte : public Ident {
@@ -349,7 +348,6 @@ class Cte : public Ident {
   // The defining expression (aux->cdef), null for literals; setting null
   // makes no record.
   void SetDef(yaccnode* d) { aux.Set(&ItemAux::cdef, d); }
-
 };
 
 class Assert : public Ident {
@@ -359,7 +357,6 @@ class Assert : public Ident {
 
   Assert(Net* fnet, int symbol, int printag, Type* type);
   void Destroy();
-
 };
 
 // ---- Gates ---------------------------------------------------------------
@@ -414,7 +411,6 @@ class Op : public Gate {
   // Net construction: the number of values the operator carries (checks
   // expression lists, error 790).
   int CheckTupleSize();
-
 };
 
 class Call : public Gate {
@@ -431,7 +427,6 @@ class Call : public Gate {
 
   // Net construction: every argument must be a single value.
   int CheckTupleSize();
-
 };
 
 // ---- Net -----------------------------------------------------------------
@@ -798,8 +793,6 @@ class Wire : public ArenaObject {
   // The name of the equation this wire belongs to ("" when none); the
   // text stays valid until the next call.
   const char* WhichEq();
-
-
 
   // ---- Shared walks (Net.cpp) ----
   // The gates that drive the wire, in order: a copy, so that the caller
