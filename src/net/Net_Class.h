@@ -565,7 +565,7 @@ class Net : public Item {
   // look-ups (GetItem, GetType, the constant getters).
   void IndexItem(Item* it);
 
-  // ---- Net construction (BuildNet.cpp) ----
+  // ---- Net construction (BuildNet.cpp, BuildDecls.cpp, BuildExpr.cpp, BuildTuples.cpp) ----
   // Declarations.
   void BuildIdents(yaccnode* list);
   void BuildVars(yaccnode* list, IOL mode);
@@ -664,15 +664,15 @@ class Net : public Item {
   // The name of element tv of the variable named symbol: x_1_0.
   std::string ComposeName(int symbol, int* tv, int tvs);
 
-  // ---- List editing (Net.cpp) ----
+  // ---- List editing (Declare.cpp) ----
   // Puts a variable (an assertion) at the end of the list of its mode
-  // (the assertions), registered with the look-ups (Net.cpp).
+  // (the assertions), registered with the look-ups (Declare.cpp).
   void AppendVar(Var* v);
   void AppendAssert(Assert* a);
 
   // Lists of items moved from one net to another: the item is put at the
   // end of l (a list of this net) and removed from l in O(1), with the
-  // look-up indexes kept up to date (Net.cpp).
+  // look-up indexes kept up to date (NetIndex.cpp).
   void AppendItem(List* l, Item* it);
   static void RemoveItem(List* l, Item* it);
   // The members of list `from` moved, in order, to the empty list `into`,
@@ -683,7 +683,7 @@ class Net : public Item {
   // The members of l moved to a new list, returned (l is left empty).
   ItemList* SetAside(ItemList* l);
 
-  // ---- Net construction speed (BuildNet.cpp) ----
+  // ---- Net construction speed (BuildExpr.cpp) ----
   // List operators (YRightList, YLeftList) made by the construction: the
   // removal of expression lists has nothing to do on a net without any.
   int listops = 0;
@@ -794,7 +794,7 @@ class Wire : public ArenaObject {
   // text stays valid until the next call.
   const char* WhichEq();
 
-  // ---- Shared walks (Net.cpp) ----
+  // ---- Shared walks (Wire.cpp) ----
   // The gates that drive the wire, in order: a copy, so that the caller
   // may change the wire's sources while it goes through them.
   std::vector<Gate*> Sources() const;
