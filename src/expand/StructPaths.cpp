@@ -9,6 +9,7 @@
 #include "AbstractTree_Type.h"
 #include "EqName.h"
 #include "Net_ExtVar.h"
+#include "ScopedMode.h"
 #include "Tool_ExtVar.h"
 #include "symbols.h"
 
@@ -24,10 +25,8 @@ long StaticLength(Type* t, Wire* eqw, Net* n) {
   if (sw && t->fnet) {
     // Folding the size in the type's own net must not take with it the
     // constants it reads: other nets may still copy them.
-    int saved = recdel;
-    recdel = 0;
+    ScopedMode<int> keep(recdel, 0);
     v = t->fnet->GetValue(sw, nullptr, 0);
-    recdel = saved;
   }
   if (!v) {
     if (!eqw) return -1;

@@ -149,7 +149,7 @@ class Verifier {
     for (Wire* w : wires_) ClaimWireLists(w);
     for (Item* it : items_) CheckItem(it);
     for (Wire* w : wires_) CheckWireCells(w);
-    // 4.
+    // 4. Once the expansion is over, the clocks and types of the main net.
     if (settled && mainnet && mainnet->alive) CheckSettled(mainnet);
   }
 
