@@ -316,6 +316,10 @@ void KorvalMain(int argc, char** argv) {
   }
   std::printf("--Korval Version %s\n", VERSION);
   MainOptions(argc, argv);
+  // From here on the options are only read. The writers' naming modes start
+  // from them: under -c every writer names the outputs as the step function
+  // does, by address.
+  outputsbyaddress = ccode;
   InitAff(80, "\n");
   if (graphic) {
     PSInterpret(gname);

@@ -25,6 +25,7 @@
 
 int forgetvar = 0;
 int fullnames = 1;
+int outputsbyaddress = 0;
 // The text of the last GlobalName.
 static char varbuf[1024];
 
@@ -46,7 +47,7 @@ char* GlobalName(Var* v) {
     std::snprintf(varbuf, sizeof varbuf, "%s", name);
   } else if (aliname) {
     std::snprintf(varbuf, sizeof varbuf, "%s%s", v->vaux->prefix ? v->vaux->prefix : "", name);
-  } else if (ccode && v->mode == OUTPUT) {
+  } else if (outputsbyaddress && v->mode == OUTPUT) {
     std::snprintf(varbuf, sizeof varbuf, "*%s", name);
   } else if (v->mode == LOCAL) {
     std::snprintf(varbuf, sizeof varbuf, model ? "v%d_%s" : "V%d_%s", v->printag, name);

@@ -12,6 +12,11 @@
 // its header texts, the nodes of the drawing reader).
 extern int fullnames;
 
+// 1 while the outputs of the step function are named by address ("*name"):
+// the driver starts it at 1 in a run with -c, the C function's generator
+// holds it at 1 and the simulator's at 0.
+extern int outputsbyaddress;
+
 // When 1, the next wire printed as Lustre ignores its names and prints the
 // expression of the gate that drives it; every wire print resets it.
 extern int forgetvar;

@@ -226,10 +226,11 @@ class CGen {
 const std::string& CGen::PlainName(Var* v) {
   auto it = names_.find(v);
   if (it != names_.end()) return it->second;
-  int saved = ccode;
-  ccode = 0;
-  std::string s = GlobalName(v);
-  ccode = saved;
+  std::string s;
+  {
+    ScopedMode<int> plain(outputsbyaddress, 0);
+    s = GlobalName(v);
+  }
   for (char& c : s)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
@@ -1308,10 +1309,8 @@ void CGen::CPrintGlobals() {
     while (l->Next(ir, v)) {
       if (n++) Aff(",\n");
       // The Lustre name, as the user wrote it, in a C string.
-      int saved = ccode;
-      ccode = 0;
+      ScopedMode<int> plain(outputsbyaddress, 0);
       AffNoWrap(CString(GlobalName(v)));
-      ccode = saved;
     }
     EraseTab();
     Aff("\n};\n");
@@ -1370,10 +1369,8 @@ void CGen::CPrintTraceTables() {
   SetTab();
   for (size_t i = 0; i < locs.size(); i++) {
     if (i) Aff(",\n");
-    int saved = ccode;
-    ccode = 0;
+    ScopedMode<int> plain(outputsbyaddress, 0);
     AffNoWrap(CString(GlobalName(locs[i])));
-    ccode = saved;
   }
   EraseTab();
   Aff("\n};\n");
@@ -1746,14 +1743,14 @@ void CGen::CCode() {
 
 }  // namespace
 
-void Simul(Net* n) { CGen(n, false).Simul(); }
-void CCode(Net* n) { CGen(n, true).CCode(); }
+void Simul(Net* n) {
+  ScopedMode<int> plain(outputsbyaddress, 0);
+  CGen(n, false).Simul();
+}
+void CCode(Net* n) {
+  ScopedMode<int> byaddress(outputsbyaddress, 1);
+  CGen(n, true).CCode();
+}
 
-void CCode() {
-  ccode = 1;
-  CCode(mainnet);
-}
-void Simul() {
-  ScopedMode<int> keep(ccode, 0);
-  Simul(mainnet);
-}
+void CCode() { CCode(mainnet); }
+void Simul() { Simul(mainnet); }

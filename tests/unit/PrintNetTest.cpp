@@ -23,7 +23,7 @@ class PrintNet : public ::testing::Test {
   void SetUp() override {
     InitSymbols();
     fullnames = 1;
-    ec = aliname = ccode = model = 0;
+    ec = aliname = outputsbyaddress = model = 0;
     InitAff(80, "\n");
     NetCounter = 0;  // the root's print tag is 0, as in a run
     root_ = new Net(nullptr, 0, nullptr, 0, 0, NODE, nullptr, nullptr, 0);
@@ -31,7 +31,7 @@ class PrintNet : public ::testing::Test {
   }
   void TearDown() override {
     fullnames = 1;
-    ec = aliname = ccode = model = 0;
+    ec = aliname = outputsbyaddress = model = 0;
     rootnet = nullptr;
   }
   // Everything written since the last call.
@@ -70,7 +70,7 @@ TEST_F(PrintNet, GlobalNameFollowsTheNamingOptions) {
   char pre[] = "P_";
   loc->SetPrefix(pre);
   struct Case {
-    int fullname, aliname, ccode, model;
+    int fullname, aliname, byaddress, model;
     Var* v;
     const char* expected;
   } cases[] = {
@@ -86,10 +86,10 @@ TEST_F(PrintNet, GlobalNameFollowsTheNamingOptions) {
   for (const Case& c : cases) {
     fullnames = c.fullname;
     aliname = c.aliname;
-    ccode = c.ccode;
+    outputsbyaddress = c.byaddress;
     model = c.model;
     EXPECT_STREQ(GlobalName(c.v), c.expected)
-        << "fullname " << c.fullname << " aliname " << c.aliname << " ccode " << c.ccode
+        << "fullname " << c.fullname << " aliname " << c.aliname << " by address " << c.byaddress
         << " model " << c.model;
   }
 }
