@@ -419,6 +419,12 @@ void Components(Net* n, Net* nt) {
   Type* t = nullptr;
   Begin(n->types, ir);
   while (Next(n->types, ir, t)) todo.push_back(t->aux->wsize);
+  // A constant nothing reads (as those the checks of -v add) is in no
+  // cone above, but its wire is part of the body all the same: an inlining
+  // on a clock drives it from a `when` made in nt.
+  Cte* k = nullptr;
+  Begin(n->consts, ir);
+  while (Next(n->consts, ir, k)) todo.push_back(k->generator);
   MoveCones(todo, n, nt);
   vars(n->outputs, true);
   vars(n->inputs, true);

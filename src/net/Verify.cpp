@@ -42,13 +42,6 @@
 
 namespace {
 
-// Known fault of the inlining, left unchecked while it stands: a call of a
-// node without inputs made on a clock, `k = f(() when c)`, leaves in the
-// flat net a wire (read by the `when`) whose owner is the deleted copy of
-// the called node (tests/golden/verif/placements.lus). A wire with no
-// owner at all is reported whatever this says.
-constexpr bool kDeletedOwnerOfLiveWire = false;
-
 // The passes after which the clocks (and types) of the main net are known.
 const char* const kSettlingPasses[] = {"expansion"};
 
@@ -297,7 +290,7 @@ class Verifier {
         Wire* w = todo_wires_.back();
         todo_wires_.pop_back();
         Net* owner = w->fnet;
-        if (!owner || (!owner->alive && kDeletedOwnerOfLiveWire))
+        if (!owner || !owner->alive)
           Fail("owner: live " + Describe(w) + " belongs to no live net" +
                (owner ? " (" + Describe(owner) + " is deleted)" : std::string(" (it has none)")) +
                ReferrerOf(w));
@@ -386,7 +379,7 @@ class Verifier {
   void CheckEnd(Wire* w, eList* e, const char* side, Net* owner) {
     Item* it = static_cast<Item*>(e->pval);
     if (!it->IsGate()) Fail("links: " + Describe(w) + " lists " + Describe(it) + " as a " + side);
-    if (it->fnet != owner && (owner->alive || kDeletedOwnerOfLiveWire))
+    if (it->fnet != owner)
       Fail("owner: " + Describe(w) + " and its " + side + " " + Describe(it) +
            " belong to different nets");
   }
