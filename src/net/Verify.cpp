@@ -502,13 +502,16 @@ class Verifier {
     // The clock calculus gives a clock to every gate of the equations (the
     // gates of placements have none, and the wires keep theirs
     // undetermined where no reader asked for it: constants, assertions,
-    // positions).
+    // positions). The older calculus (-C) leaves undetermined the clocks
+    // of a dependency loop, which only the causality check of -v refuses:
+    // unchecked, such a program keeps them.
+    bool loopsmaykeep = oldclock && !verif;
     for (Wire* w : wires_)
       if (w->fnet == n && IsUndetermined(w->type))
         Fail("types: " + Describe(w) + " has an unknown type");
     for (Item* it : items_) {
       if (it->fnet != n) continue;
-      if (it->IsGate() && IsUndetermined(static_cast<Gate*>(it)->clock) &&
+      if (!loopsmaykeep && it->IsGate() && IsUndetermined(static_cast<Gate*>(it)->clock) &&
           DrivesVariable(static_cast<Gate*>(it)))
         Fail("clocks: " + Describe(it) + " has no clock computed");
       if ((it->itype == VAR || it->itype == CTE || it->itype == ASSERT) &&
