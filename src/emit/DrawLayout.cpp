@@ -640,6 +640,10 @@ static void PlaceNet(Net* n) {
   while (Next(n->calls, ir, c))
     if (c->net) PlaceNet(c->net);
 }
+
+// ---- Entry point -----------------------------------------------------------------
+
+// The three passes in order, each over every net from the first.
 void LayoutNets(const std::vector<Net*>& nets) {
   boundingboy = 0;
   NewMetaMark();
