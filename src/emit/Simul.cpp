@@ -21,6 +21,8 @@
 //      then the memory updates and the first-instant flags.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -91,9 +93,45 @@ const char* const kReservedNames[] = {
     "isxdigit", "isgraph", "toupper", "tolower", "open", "creat", "fcntl", "read", "write", "close",
     "isatty", "tcgetattr", "tcsetattr", "signal", "raise", "kill", "alarm", "pause", "sleep",
     "pipe", "fork", "dup", "dup2", "lseek", "unlink", "access", "time", "INT_MAX", "INT_MIN",
-    "ECHO", "TCSANOW", "tcflag_t", "termios", "stat", "environ", "assert", "optarg", "optind",
-    "opterr", "optopt", "getopt", "select", "link", "sync", "nice", "chdir", "getpid", "wait",
-    "truncate", "random", "bool_t"};
+    "tcflag_t", "termios", "stat", "environ", "assert", "optarg", "optind", "opterr", "optopt",
+    "getopt", "select", "link", "sync", "nice", "chdir", "getpid", "wait", "truncate", "random",
+    "bool_t",
+    // Functions and types of the terminal interface, declared at the end
+    // of the simulator (its macros stay out of the program's way).
+    "cc_t", "speed_t", "cfgetispeed", "cfgetospeed", "cfsetispeed", "cfsetospeed", "cfmakeraw",
+    "cfsetspeed", "tcdrain", "tcflow", "tcflush", "tcsendbreak", "tcgetsid",
+    // Object-like macros of the C library headers included before the
+    // program's names (stdio.h, stdlib.h, ctype.h, string.h, unistd.h,
+    // errno.h, limits.h with the POSIX definitions of the GNU C library).
+    "AIO_PRIO_DELTA_MAX", "BC_BASE_MAX", "BC_DIM_MAX", "BC_SCALE_MAX", "BC_STRING_MAX", "BUFSIZ",
+    "CHARCLASS_NAME_MAX", "CHAR_BIT", "CHAR_MAX", "CHAR_MIN", "COLL_WEIGHTS_MAX", "DELAYTIMER_MAX",
+    "E2BIG", "EACCES", "EADDRINUSE", "EADDRNOTAVAIL", "EADV", "EAFNOSUPPORT", "EAGAIN", "EALREADY",
+    "EBADE", "EBADF", "EBADFD", "EBADMSG", "EBADR", "EBADRQC", "EBADSLT", "EBFONT", "EBUSY",
+    "ECANCELED", "ECHILD", "ECHRNG", "ECOMM", "ECONNABORTED", "ECONNREFUSED", "ECONNRESET",
+    "EDEADLK", "EDEADLOCK", "EDESTADDRREQ", "EDOM", "EDOTDOT", "EDQUOT", "EEXIST", "EFAULT",
+    "EFBIG", "EHOSTDOWN", "EHOSTUNREACH", "EHWPOISON", "EIDRM", "EILSEQ", "EINPROGRESS", "EINTR",
+    "EINVAL", "EIO", "EISCONN", "EISDIR", "EISNAM", "EKEYEXPIRED", "EKEYREJECTED", "EKEYREVOKED",
+    "EL2HLT", "EL2NSYNC", "EL3HLT", "EL3RST", "ELIBACC", "ELIBBAD", "ELIBEXEC", "ELIBMAX",
+    "ELIBSCN", "ELNRNG", "ELOOP", "EMEDIUMTYPE", "EMFILE", "EMLINK", "EMSGSIZE", "EMULTIHOP",
+    "ENAMETOOLONG", "ENAVAIL", "ENETDOWN", "ENETRESET", "ENETUNREACH", "ENFILE", "ENOANO",
+    "ENOBUFS", "ENOCSI", "ENODATA", "ENODEV", "ENOENT", "ENOEXEC", "ENOKEY", "ENOLCK", "ENOLINK",
+    "ENOMEDIUM", "ENOMEM", "ENOMSG", "ENONET", "ENOPKG", "ENOPROTOOPT", "ENOSPC", "ENOSR", "ENOSTR",
+    "ENOSYS", "ENOTBLK", "ENOTCONN", "ENOTDIR", "ENOTEMPTY", "ENOTNAM", "ENOTRECOVERABLE",
+    "ENOTSOCK", "ENOTSUP", "ENOTTY", "ENOTUNIQ", "ENXIO", "EOPNOTSUPP", "EOVERFLOW", "EOWNERDEAD",
+    "EPERM", "EPFNOSUPPORT", "EPIPE", "EPROTO", "EPROTONOSUPPORT", "EPROTOTYPE", "ERANGE",
+    "EREMCHG", "EREMOTE", "EREMOTEIO", "ERESTART", "ERFKILL", "EROFS", "ESHUTDOWN",
+    "ESOCKTNOSUPPORT", "ESPIPE", "ESRCH", "ESRMNT", "ESTALE", "ESTRPIPE", "ETIME", "ETIMEDOUT",
+    "ETOOMANYREFS", "ETXTBSY", "EUCLEAN", "EUNATCH", "EUSERS", "EWOULDBLOCK", "EXDEV", "EXFULL",
+    "EXIT_FAILURE", "EXIT_SUCCESS", "EXPR_NEST_MAX", "FILENAME_MAX", "FOPEN_MAX", "F_OK",
+    "HOST_NAME_MAX", "LINE_MAX", "LLONG_MAX", "LLONG_MIN", "LOGIN_NAME_MAX", "LONG_MAX", "LONG_MIN",
+    "L_ctermid", "L_tmpnam", "MAX_CANON", "MAX_INPUT", "MB_CUR_MAX", "MB_LEN_MAX", "MQ_PRIO_MAX",
+    "NAME_MAX", "NGROUPS_MAX", "PATH_MAX", "PIPE_BUF", "PTHREAD_DESTRUCTOR_ITERATIONS",
+    "PTHREAD_KEYS_MAX", "PTHREAD_STACK_MIN", "RAND_MAX", "RE_DUP_MAX", "RTSIG_MAX", "R_OK",
+    "SCHAR_MAX", "SCHAR_MIN", "SEEK_CUR", "SEEK_END", "SEEK_SET", "SEM_VALUE_MAX", "SHRT_MAX",
+    "SHRT_MIN", "SSIZE_MAX", "STDERR_FILENO", "STDIN_FILENO", "STDOUT_FILENO", "TMP_MAX",
+    "TTY_NAME_MAX", "UCHAR_MAX", "UINT_MAX", "ULLONG_MAX", "ULONG_MAX", "USHRT_MAX", "WCONTINUED",
+    "WEXITED", "WNOHANG", "WNOWAIT", "WSTOPPED", "WUNTRACED", "W_OK", "XATTR_LIST_MAX",
+    "XATTR_NAME_MAX", "XATTR_SIZE_MAX", "X_OK"};
 
 // The type of the C value of a wire: its kind, and the type itself for an
 // external type (or for a structured one).
@@ -139,12 +177,14 @@ class CGen {
   std::unordered_map<Var*, std::string> names_;
   std::unordered_set<std::string> used_;
   std::unordered_map<Wire*, CKind> kinds_;
-  std::unordered_map<Wire*, int> temps_;  // shared wires without name
-  std::unordered_map<Op*, int> hoisted_;  // memory updates through a temporary
-  std::unordered_set<Item*> done_;        // calls, currents, assertions written
-  std::unordered_set<Var*> coded_;        // variables defined
-  std::vector<Op*> mems_;                 // pre and current, update order
-  std::vector<Wire*> pool_;               // dependencies of the walk
+  std::unordered_map<Wire*, int> temps_;            // shared wires without name
+  std::unordered_map<Op*, int> hoisted_;            // memory updates through a temporary
+  std::unordered_set<Item*> done_;                  // calls, currents, assertions written
+  std::unordered_set<Var*> coded_;                  // variables defined
+  std::vector<Op*> mems_;                           // pre and current, update order
+  std::vector<Wire*> pool_;                         // dependencies of the walk
+  std::unordered_map<Wire*, std::string> eqnames_;  // what a division by zero names
+  std::unordered_map<Type*, int> tags_;             // structures of call parameters
   std::string line_;
 
   // ---- names ----
@@ -180,6 +220,11 @@ class CGen {
   void OpCPrintExp(Op* op, Wire* w, std::string& s);
   void CPrintConst(Cte* c, std::string& s);
   void CPrintDeStructEl(Op* op, Wire* w, std::string& s);
+  bool IntegerOp(Op* op);
+  void Infix(Op* op, std::string& s);
+  void Helper(Op* op, const char* helper, bool division, std::string& s);
+  void CountTrue(Op* op, const char* tail, std::string& s);
+  std::string EquationText(Wire* w);
 
   // ---- statements ----
   void OpenClockTest(Var* c);
@@ -207,6 +252,8 @@ class CGen {
   void CPrintExternDecls();
   void CPrintDecls();
   std::string CPrintCallDecl(const std::string& name, Type* t);
+  void CPrintCallTypes();
+  void CPrintPrototypes();
   void CPrintReaction();
   static std::string IoRoutine(const char* prefix, const CKind& t);
   void CPrintWrite(const char* test, Var* x, const char* table, int index);
@@ -597,16 +644,54 @@ void CGen::Plan() {
 
 // ---- Expressions -----------------------------------------------------------
 
+// A text as a C string literal: quotes and backslashes escaped, control
+// characters and "?" (trigraphs) in octal.
+static std::string CString(const std::string& text) {
+  std::string s = "\"";
+  char buf[8];
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 32 || c == 127 || c == '?') {
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      s += buf;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s + "\"";
+}
+
+// The shortest text of x (at most 17 significant digits) that reads back
+// as x, in plain notation below 10^17 as with 17 digits (250, not 2.5e+02).
+static std::string ShortestReal(double x) {
+  char buf[64];
+  if (!std::isfinite(x)) {
+    std::snprintf(buf, sizeof buf, "%g", x);
+    return buf;
+  }
+  int digits = 1;
+  for (; digits < 17; digits++) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
+    if (std::strtod(buf, nullptr) == x) break;
+  }
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
+  int e = std::atoi(std::strchr(buf, 'e') + 1);
+  if (e >= -4 && e < 17 && e + 1 > digits) digits = e + 1;
+  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+  return buf;
+}
+
 void CGen::CPrintConst(Cte* c, std::string& s) {
   CKind k = KindOf(c->type);
   char buf[64];
   switch (k.kind) {
     case BOOL: s += c->bval ? "true" : "false"; return;
     case REAL: {
-      // Every digit, so that the C constant is the same double; with a
-      // point or an exponent, so that C reads a double.
-      std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(c->rval));
-      std::string t = buf;
+      // The fewest digits that read back as the same double; with a point
+      // or an exponent, so that C reads a double.
+      std::string t = ShortestReal(static_cast<double>(c->rval));
       if (t.find_first_of(".eEn") == std::string::npos) t += ".0";
       if (t == "inf") t = "(1e308 * 10.0)";
       if (t == "-inf") t = "(-1e308 * 10.0)";
@@ -615,6 +700,12 @@ void CGen::CPrintConst(Cte* c, std::string& s) {
     }
     case EXT: s += GetString(c->symbol); return;
     default:
+      // The most negative integer is no literal: 2147483648 alone does not
+      // fit an int.
+      if (c->ival == -2147483647 - 1) {
+        s += "(-2147483647 - 1)";
+        return;
+      }
       std::snprintf(buf, sizeof buf, "%d", c->ival);
       s += buf;
       if (c->ival < 0) {
@@ -652,20 +743,106 @@ void CGen::CPrintExp(Wire* w, std::string& s) {
   KORVAL_INTERNAL("a call output not found among the call's outputs");
 }
 
+// Integer arithmetic goes through the wrapping helpers of the support
+// file; an operand of a real (or external) type keeps the C operator.
+bool CGen::IntegerOp(Op* op) {
+  for (int i = 0; i < op->inarity; i++) {
+    if (!op->inputs[i]) continue;
+    TType k = Kind(op->inputs[i]).kind;
+    if (k == REAL || k == EXT) return false;
+  }
+  return true;
+}
+
+// "(a op b)" with the C operator of the operator's kind.
+void CGen::Infix(Op* op, std::string& s) {
+  if (op->inarity < 2 || !op->inputs[0] || !op->inputs[1])
+    KORVAL_INTERNAL("binary operator without its operands");
+  s += "(";
+  CPrintExp(op->inputs[0], s);
+  s += " ";
+  s += COPS[op->ytype];
+  s += " ";
+  CPrintExp(op->inputs[1], s);
+  s += ")";
+}
+
+// "helper(a, b)" over the operands (one or two), followed, for a division,
+// by the equation that the message of a division by zero names.
+void CGen::Helper(Op* op, const char* helper, bool division, std::string& s) {
+  s += helper;
+  int n = op->ytype == YUMinus ? 1 : 2;
+  for (int i = 0; i < n; i++) {
+    if (i >= op->inarity || !op->inputs[i]) KORVAL_INTERNAL("operator without its operand");
+    if (i) s += ", ";
+    CPrintExp(op->inputs[i], s);
+  }
+  if (division) s += ", " + CString(EquationText(op->outputs[0]));
+  s += ")";
+}
+
+// The number of true operands, compared by tail: "((a + b + c) <= 1)" for
+// at most one. An integer taken as a boolean counts as true when it is not
+// 0 (the sum of the integers themselves could overflow).
+void CGen::CountTrue(Op* op, const char* tail, std::string& s) {
+  s += "((";
+  for (int i = 0; i < op->inarity; i++) {
+    if (!op->inputs[i]) KORVAL_INTERNAL("operator without its operand");
+    if (i) s += " + ";
+    if (Kind(op->inputs[i]).kind == INT) {
+      s += "(";
+      CPrintExp(op->inputs[i], s);
+      s += " != 0)";
+    } else {
+      CPrintExp(op->inputs[i], s);
+    }
+  }
+  s += ")";
+  s += tail;
+}
+
+// What the message of a division by zero names: the equation of the first
+// variable downstream of w (the variable w is, else the one the reader of
+// w computes, and so on), or an assertion. The names found are kept for
+// every wire walked, so that all the divisions of a program cost a time
+// linear in its size.
+std::string CGen::EquationText(Wire* w) {
+  std::vector<Wire*> path;
+  std::string text = "an assertion";
+  for (Wire* x = w; x;) {
+    auto it = eqnames_.find(x);
+    if (it != eqnames_.end()) {
+      if (!it->second.empty()) text = it->second;  // empty: a wire of this walk
+      break;
+    }
+    eqnames_.emplace(x, std::string());
+    path.push_back(x);
+    Iter ir;
+    Var* v = nullptr;
+    Var* named = nullptr;
+    x->IdfBegin(ir);
+    while (!named && x->VarIdf(ir, v))
+      if (!IsPseudo(v) && v->mode != INPUT) named = v;
+    if (named) {
+      ScopedMode<int> plain(outputsbyaddress, 0);
+      text = std::string("the equation of ") + GlobalName(named);
+      break;
+    }
+    Gate* g = nullptr;
+    x->DstBegin(ir);
+    x = x->GateDst(ir, g) && g->outarity > 0 ? g->outputs[0] : nullptr;
+  }
+  for (Wire* x : path) eqnames_[x] = text;
+  return text;
+}
+
 void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
   auto in = [&](int i) {
     if (i >= op->inarity || !op->inputs[i]) KORVAL_INTERNAL("operator without its operand");
     CPrintExp(op->inputs[i], s);
   };
   switch (op->ytype) {
-    case YOnlyOne:
-      s += "((";
-      for (int i = 0; i < op->inarity; i++) {
-        if (i) s += " + ";
-        in(i);
-      }
-      s += ") <= 1)";
-      return;
+    case YOnlyOne: return CountTrue(op, " <= 1)", s);
     case YPre: s += "V" + std::to_string(op->aux->cname[0]) + "_pre"; return;
     case YCurrent: s += "V" + std::to_string(op->aux->cname[0]) + "_current"; return;
     case YArrow:
@@ -687,12 +864,41 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
       in(2);
       s += ")";
       return;
-    case YNot:
+    case YExactOne: return CountTrue(op, " == 1)", s);
     case YUMinus:
+      if (IntegerOp(op)) return Helper(op, "korval_neg(", false, s);
+      [[fallthrough]];
+    case YNot:
       s += "(";
       s += COPS[op->ytype];
       s += " ";
       in(0);
+      s += ")";
+      return;
+    case YSum:
+    case YMinus:
+    case YMul:
+      if (IntegerOp(op))
+        return Helper(op,
+                      op->ytype == YSum     ? "korval_add("
+                      : op->ytype == YMinus ? "korval_sub("
+                                            : "korval_mul(",
+                      false, s);
+      return Infix(op, s);
+    case YDiv:
+    case YSlash:
+      if (IntegerOp(op)) return Helper(op, "korval_div(", true, s);
+      return Infix(op, s);
+    case YMod:
+      // The remainder of reals (left unchecked without -v) is that of their
+      // integer parts.
+      if (IntegerOp(op)) return Helper(op, "korval_mod(", true, s);
+      s += "korval_mod(korval_int(";
+      in(0);
+      s += "), korval_int(";
+      in(1);
+      s += "), ";
+      s += CString(EquationText(op->outputs[0]));
       s += ")";
       return;
     case YXor:
@@ -703,22 +909,16 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
     case YLT:
     case YLTE:
     case YGT:
-    case YGTE:
-    case YMul:
-    case YDiv:
-    case YMod:
-    case YSum:
-    case YMinus:
-    case YSlash:
-      s += "(";
-      in(0);
-      s += " ";
-      s += COPS[op->ytype];
-      s += " ";
-      in(1);
-      s += ")";
-      return;
+    case YGTE: return Infix(op, s);
     case YPower:
+      if (!IntegerOp(op)) {
+        s += "korval_rpower(";
+        in(0);
+        s += ", korval_int(";
+        in(1);
+        s += "))";
+        return;
+      }
       s += "Power (";
       in(0);
       s += " , ";
@@ -727,6 +927,16 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
       return;
     case YLength:
       s += "Length (";
+      in(0);
+      s += ")";
+      return;
+    case YInt:
+      s += "korval_int(";
+      in(0);
+      s += ")";
+      return;
+    case YReel:
+      s += "((double) ";
       in(0);
       s += ")";
       return;
@@ -1232,25 +1442,6 @@ bool CGen::HasExtTypes() {
   return false;
 }
 
-// A text as a C string literal: quotes and backslashes escaped, control
-// characters and "?" (trigraphs) in octal.
-static std::string CString(const std::string& text) {
-  std::string s = "\"";
-  char buf[8];
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 32 || c == 127 || c == '?') {
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      s += buf;
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s + "\"";
-}
-
 // The #include line of a support file of the data directory. The name
 // between the quotes of an #include is taken as it stands (escapes are not
 // read there): a directory name holding a quote or a control character
@@ -1271,10 +1462,9 @@ void CGen::CPrintHeader() {
   Aff("#include <stdlib.h>\n");
   Aff("#include <ctype.h>\n");
   Aff("#include <string.h>\n");
-  Aff("#include <fcntl.h>\n");
   Aff("#include <unistd.h>\n");
-  Aff("#include <sys/termios.h>\n");
-  Aff("#include <signal.h>\n");
+  // The terminal interface (whose macros B0, ECHO, ... would meet the
+  // program's names) comes in with its routines at the end of the file.
   AffNoWrap(IncludeLine("norprog.H"));
   if (HasExtTypes()) Aff("#include \"exttypes.h\"\n");
   Iter ir;
@@ -1296,8 +1486,6 @@ void CGen::CPrintGlobals() {
   // stdin and stdout are not constant expressions: BeginSimul sets them.
   Aff("static FILE* infile = NULL;\n");
   Aff("static FILE* outfile = NULL;\n");
-  Aff("static struct termios tio;\n");
-  Aff("static struct termios tios;\n");
   Aff("static bool finish = false;\n\n");
   auto table = [&](ItemList* l, const char* names, const char* sizes, const char* count) {
     AffPrintf("static char* %s[] =\n{\n   ", names);
@@ -1420,6 +1608,10 @@ void CGen::CPrintInterfaceFunctions() {
 
 void CGen::CPrintExternDecls() {
   AffNoWrap(IncludeLine("predtypesio.h"));
+  // Before the user's declarations, which may define the functions (or
+  // macros of their names).
+  CPrintCallTypes();
+  CPrintPrototypes();
   bool ext = HasExtTypes();
   Iter ir;
   Call* call = nullptr;
@@ -1431,19 +1623,20 @@ void CGen::CPrintExternDecls() {
 }
 
 std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
+  // The declarator after the type; an abstract one (in a prototype) with
+  // no blank before it.
+  std::string d = name.empty() || name[0] == '[' || name[0] == '*' ? name : " " + name;
   t = Unstatic(t);
-  if (!t || IsUndetermined(t)) return "int " + name;
+  if (!t || IsUndetermined(t)) return "int" + d;
   switch (t->ttype) {
-    case BOOL: return "bool " + name;
-    case INT: return "int " + name;
-    case REAL: return "real " + name;
-    case EXT: return std::string(GetString(t->symbol)) + " " + name;
+    case BOOL: return "bool" + d;
+    case INT: return "int" + d;
+    case REAL: return "real" + d;
+    case EXT: return std::string(GetString(t->symbol)) + d;
     case STRUCT: {
-      std::string s = "struct\n{\n   ";
-      for (int i = 0; i < t->size; i++)
-        s += CPrintCallDecl("S" + std::to_string(i), t->subtypes[i]) + ";\n   ";
-      s.resize(s.size() - 3);
-      return s + "} " + name;
+      auto tag = tags_.find(t);
+      if (tag == tags_.end()) KORVAL_INTERNAL("a structure of a call without its declaration");
+      return "struct korval_s" + std::to_string(tag->second) + d;
     }
     case ARRAY: {
       std::string dims;
@@ -1461,7 +1654,84 @@ std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
       }
       return CPrintCallDecl(name + dims, e);
     }
-    default: return "int " + name;
+    default: return "int" + d;
+  }
+}
+
+// The structure types of the called nodes' parameters, each declared once
+// under a tag of its own ("struct korval_s<n>"), the types of its fields
+// before it, so that the arguments and the prototypes share their types.
+void CGen::CPrintCallTypes() {
+  std::vector<std::pair<Type*, bool>> stack;  // (type, fields declared)
+  auto declare = [&](Type* root) {
+    stack.push_back({root, false});
+    while (!stack.empty()) {
+      auto [t, ready] = stack.back();
+      stack.pop_back();
+      t = Unstatic(t);
+      if (!t || IsUndetermined(t) || tags_.count(t)) continue;
+      if (t->ttype == ARRAY && t->size > 0) {
+        stack.push_back({t->subtypes[0], false});
+        continue;
+      }
+      if (t->ttype != STRUCT) continue;
+      if (!ready) {
+        stack.push_back({t, true});
+        for (int i = t->size; i-- > 0;) stack.push_back({t->subtypes[i], false});
+        continue;
+      }
+      int tag = static_cast<int>(tags_.size()) + 1;
+      std::string s = "struct korval_s" + std::to_string(tag) + "\n{\n   ";
+      for (int i = 0; i < t->size; i++) {
+        if (i) s += ";\n   ";
+        s += CPrintCallDecl("S" + std::to_string(i), t->subtypes[i]);
+      }
+      s += ";\n};\n";
+      tags_.emplace(t, tag);
+      Aff(s.c_str());
+    }
+  };
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call)) {
+    if (!call->net) continue;
+    for (ItemList* l : ItemLists{call->net->inputs, call->net->outputs}) {
+      Iter it;
+      Var* f = nullptr;
+      l->Begin(it);
+      while (l->Next(it, f)) declare(f->type);
+    }
+  }
+}
+
+// A prototype for every node that stays called (bloc, external node,
+// function): the inputs by value, the outputs by address, as the calls
+// pass them.
+void CGen::CPrintPrototypes() {
+  std::unordered_set<Net*> seen;
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call)) {
+    if (!call->net || !seen.insert(call->net).second) continue;
+    std::string s = "void " + std::string(GetString(call->net->symbol)) + " (";
+    bool first = true;
+    for (ItemList* l : ItemLists{call->net->inputs, call->net->outputs}) {
+      Iter it;
+      Var* f = nullptr;
+      l->Begin(it);
+      while (l->Next(it, f)) {
+        if (!first) s += ", ";
+        first = false;
+        Type* t = Unstatic(f->type);
+        bool array = t && !IsUndetermined(t) && t->ttype == ARRAY;
+        s += CPrintCallDecl(l == call->net->inputs ? "" : array ? "(*)" : "*", f->type);
+      }
+    }
+    if (first) s += "void";
+    s += ");\n";
+    Aff(s.c_str());
   }
 }
 
@@ -1660,6 +1930,7 @@ void CGen::CPrintMain() {
   Aff("\nint main(int argc, char* argv[])\n{\n   ");
   SetTab();
   Aff("setbuf(stdout,NULL);\n");
+  Aff("korval_cycle = &cycle;\n");
   Aff("FindOptions(argc,argv);\n");
   Aff("if (noecho) then\n  ");
   SetTab();
@@ -1676,7 +1947,8 @@ void CGen::CPrintMain() {
   EraseTab();
   Aff("\nreturn 0;");
   EraseTab();
-  Aff("\n}\n");
+  Aff("\n}\n\n");
+  AffNoWrap(IncludeLine("simultty.h"));
 }
 
 void CGen::Simul() {
@@ -1732,6 +2004,8 @@ void CGen::CCode() {
   Numbering();
   Plan();
   AffNoWrap(IncludeLine("simul.H"));
+  CPrintCallTypes();
+  CPrintPrototypes();
   if (true_init) Aff("\nstatic bool true_init = true;\n");
   CCodeHeader();
   CPrintDecls();
