@@ -1617,7 +1617,11 @@ void CGen::CPrintExternDecls() {
   Call* call = nullptr;
   n_->calls->Begin(ir);
   while (!ext && n_->calls->Next(ir, call))
-    if (call->net && (call->net->ntype == EXTBLOC || call->net->ntype == FUNC)) ext = true;
+    // A bloc stays a call too: its C function is the user's, as an
+    // external node's.
+    if (call->net &&
+        (call->net->ntype == EXTBLOC || call->net->ntype == FUNC || call->net->ntype == BLOC))
+      ext = true;
   if (ext) Aff("#include \"extfcts.h\"\n");
   Aff("\n");
 }
