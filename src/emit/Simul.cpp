@@ -292,6 +292,12 @@ const std::string& CGen::PlainName(Var* v) {
 // locals) so that a renamed variable cannot take the name of a later one.
 void CGen::ReserveNames() {
   for (const char* r : kReservedNames) used_.insert(r);
+  // The C functions of the nodes that stay called keep their names.
+  Iter ic;
+  Call* call = nullptr;
+  n_->calls->Begin(ic);
+  while (n_->calls->Next(ic, call))
+    if (call->net) used_.insert(GetString(call->net->symbol));
   // Generated names: memories, call arguments and temporaries are "V<n>_"
   // followed by pre, current, call or tmp; a Lustre variable cannot be
   // called pre or current, and the numbers of local names (their print
@@ -1719,7 +1725,14 @@ void CGen::CPrintPrototypes() {
   n_->calls->Begin(ir);
   while (n_->calls->Next(ir, call)) {
     if (!call->net || !seen.insert(call->net).second) continue;
-    std::string s = "void " + std::string(GetString(call->net->symbol)) + " (";
+    // A name the headers already declare (read, write, ...) keeps their
+    // declaration: the user's code can only make it a macro.
+    const char* name = GetString(call->net->symbol);
+    if (std::find_if(std::begin(kReservedNames), std::end(kReservedNames), [&](const char* r) {
+          return std::strcmp(r, name) == 0;
+        }) != std::end(kReservedNames))
+      continue;
+    std::string s = "void " + std::string(name) + " (";
     bool first = true;
     for (ItemList* l : ItemLists{call->net->inputs, call->net->outputs}) {
       Iter it;
