@@ -809,12 +809,12 @@ void CGen::CountTrue(Op* op, const char* tail, std::string& s) {
 
 // What the message of a division by zero names: the equation of the first
 // variable downstream of w (the variable w is, else the one the reader of
-// w computes, and so on), or an assertion. The names found are kept for
-// every wire walked, so that all the divisions of a program cost a time
-// linear in its size.
+// w computes, and so on), or the assertion met first. The names found are
+// kept for every wire walked, so that all the divisions of a program cost
+// a time linear in its size.
 std::string CGen::EquationText(Wire* w) {
   std::vector<Wire*> path;
-  std::string text = "an assertion";
+  std::string text = "an expression without name";
   for (Wire* x = w; x;) {
     auto it = eqnames_.find(x);
     if (it != eqnames_.end()) {
@@ -832,6 +832,12 @@ std::string CGen::EquationText(Wire* w) {
     if (named) {
       ScopedMode<int> plain(outputsbyaddress, 0);
       text = std::string("the equation of ") + GlobalName(named);
+      break;
+    }
+    Assert* a = nullptr;
+    x->IdfBegin(ir);
+    if (x->AssertIdf(ir, a)) {
+      text = "an assertion";
       break;
     }
     Gate* g = nullptr;
