@@ -131,7 +131,27 @@ const char* const kReservedNames[] = {
     "SHRT_MIN", "SSIZE_MAX", "STDERR_FILENO", "STDIN_FILENO", "STDOUT_FILENO", "TMP_MAX",
     "TTY_NAME_MAX", "UCHAR_MAX", "UINT_MAX", "ULLONG_MAX", "ULONG_MAX", "USHRT_MAX", "WCONTINUED",
     "WEXITED", "WNOHANG", "WNOWAIT", "WSTOPPED", "WUNTRACED", "W_OK", "XATTR_LIST_MAX",
-    "XATTR_NAME_MAX", "XATTR_SIZE_MAX", "X_OK"};
+    "XATTR_NAME_MAX", "XATTR_SIZE_MAX", "X_OK",
+    // Functions and types those headers declare besides the ones above.
+    "atoll", "chown", "confstr", "ctermid", "dprintf", "execl", "execle", "execlp", "execv",
+    "execve", "execvp", "faccessat", "fchdir", "fchown", "fchownat", "fdatasync", "fdopen",
+    "fexecve", "fgetpos", "flockfile", "fmemopen", "fpathconf", "freopen", "fseeko", "fsetpos",
+    "fsync", "ftello", "ftruncate", "ftrylockfile", "funlockfile", "getc_unlocked",
+    "getchar_unlocked", "getcwd", "getdelim", "getegid", "geteuid", "getgid", "getgroups",
+    "gethostname", "getline", "getlogin", "getlogin_r", "getpgid", "getpgrp", "getppid", "getsid",
+    "getsubopt", "getuid", "isalnum_l", "isalpha_l", "isblank", "isblank_l", "iscntrl_l",
+    "isdigit_l", "isgraph_l", "islower_l", "isprint_l", "ispunct_l", "isspace_l", "isupper_l",
+    "isxdigit_l", "lchown", "linkat", "llabs", "lldiv", "mblen", "mbstowcs", "mbtowc", "mkdtemp",
+    "mkstemp", "open_memstream", "pathconf", "pclose", "popen", "posix_memalign", "pread",
+    "putc_unlocked", "putchar_unlocked", "pwrite", "rand_r", "readlink", "readlinkat", "renameat",
+    "rmdir", "setegid", "setenv", "seteuid", "setgid", "setpgid", "setsid", "setuid", "stpcpy",
+    "stpncpy", "strcoll", "strcoll_l", "strcspn", "strdup", "strerror_l", "strerror_r", "strndup",
+    "strnlen", "strpbrk", "strsignal", "strspn", "strtof", "strtok_r", "strtold", "strtoll",
+    "strtoull", "strxfrm", "strxfrm_l", "symlink", "symlinkat", "sysconf", "tcgetpgrp", "tcsetpgrp",
+    "tmpnam", "tolower_l", "toupper_l", "ttyname", "ttyname_r", "unlinkat", "unsetenv", "vdprintf",
+    "vfprintf", "vfscanf", "vprintf", "vscanf", "vsnprintf", "vsprintf", "vsscanf", "wcstombs",
+    "wctomb", "fpos_t", "gid_t", "intptr_t", "locale_t", "off_t", "pid_t", "size_t", "ssize_t",
+    "uid_t", "useconds_t", "va_list", "wchar_t", "div_t", "ldiv_t", "lldiv_t"};
 
 // The type of the C value of a wire: its kind, and the type itself for an
 // external type (or for a structured one).
