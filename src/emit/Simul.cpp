@@ -301,8 +301,9 @@ const std::string& CGen::PlainName(Var* v) {
   for (char& c : s)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
-  // Names starting with "korval_" belong to the support routines.
-  if (s.compare(0, 7, "korval_") == 0) s = "L" + s;
+  // Names starting with "korval_" or "KORVAL_" belong to the support
+  // files (routines, macros, include guards).
+  if (s.compare(0, 7, "korval_") == 0 || s.compare(0, 7, "KORVAL_") == 0) s = "L" + s;
   while (used_.count(s)) s += "_";
   used_.insert(s);
   return names_.emplace(v, s).first->second;
