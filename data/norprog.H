@@ -32,11 +32,6 @@ typedef int bool;
 /* Integer power (exponents below 0 give 0, except for the bases 1 and -1). */
 #define Power(a, b) KorvalPower((a), (b))
 
-#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
-#define KORVAL_INLINE inline
-#else
-#define KORVAL_INLINE
-#endif
 /* This text is copied into every generated file: a routine that a program
    does not call must not draw a warning. */
 #if defined(__GNUC__) || defined(__clang__)
@@ -44,8 +39,13 @@ typedef int bool;
 #else
 #define KORVAL_UNUSED
 #endif
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define KORVAL_INLINE inline KORVAL_UNUSED
+#else
+#define KORVAL_INLINE KORVAL_UNUSED
+#endif
 
-static KORVAL_INLINE KORVAL_UNUSED int KorvalPower(int a, int b)
+static KORVAL_INLINE int KorvalPower(int a, int b)
 {
    unsigned int r = 1u, x = (unsigned int) a;
    if (b < 0)
