@@ -5,9 +5,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-/* bool, true and false are keywords from C23 on; before, they come from
-   stdbool.h (C99) or are defined here (older dialects). */
-#if !defined(__STDC_VERSION__) || __STDC_VERSION__ < 199901L
+/* bool, true and false are keywords from C23 on and in C++; before, they
+   come from stdbool.h (C99) or are defined here (older dialects). */
+#ifdef __cplusplus
+#elif !defined(__STDC_VERSION__) || __STDC_VERSION__ < 199901L
 typedef int bool;
 #define true 1
 #define false 0
@@ -19,7 +20,10 @@ typedef int bool;
 #define then
 #define andt &&
 #define orel ||
+/* In C++ not is already an operator. */
+#ifndef __cplusplus
 #define not !
+#endif
 
 /* The value a when c holds, else b. */
 #define Tst(c, a, b) ((c) ? (a) : (b))
@@ -28,10 +32,17 @@ typedef int bool;
 /* Integer power (exponents below 0 give 0, except for the bases 1 and -1). */
 #define Power(a, b) KorvalPower((a), (b))
 
-#if defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L
-#define KORVAL_INLINE inline
+/* This text is copied into every generated file: a routine that a program
+   does not call must not draw a warning. */
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVAL_UNUSED __attribute__((unused))
 #else
-#define KORVAL_INLINE
+#define KORVAL_UNUSED
+#endif
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define KORVAL_INLINE inline KORVAL_UNUSED
+#else
+#define KORVAL_INLINE KORVAL_UNUSED
 #endif
 
 static KORVAL_INLINE int KorvalPower(int a, int b)
@@ -74,12 +85,12 @@ static KORVAL_INLINE int korval_mul(int a, int b)
 
 /* The simulator's cycle counter, for the message of a division by zero
    (set by the simulator's main; null in a step function). */
-static int* korval_cycle = NULL;
+static KORVAL_UNUSED int* korval_cycle = NULL;
 
 /* Division by zero: a message naming the equation (and the cycle in the
    simulator) on standard error, the lines already written flushed, and the
    program stops with status 3. */
-static void korval_div_zero(const char* eq)
+static KORVAL_UNUSED void korval_div_zero(const char* eq)
 {
    fflush(NULL);
    if (korval_cycle)

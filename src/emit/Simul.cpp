@@ -19,6 +19,8 @@
 //   3. the text: declarations, then the statements of the reaction in
 //      dependency order (an explicit stack, no recursion per equation),
 //      then the memory updates and the first-instant flags.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -34,6 +36,7 @@
 #include "MEMORY.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "ScopedMode.h"
 #include "PrintLustre.h"
 #include "StaticEval.h"
@@ -72,13 +75,15 @@ const char* const kReservedNames[] = {
     "nullptr", "static_assert", "thread_local", "true", "typeof", "typeof_unqual", "asm", "fortran",
     // Macros of the support files.
     "real", "then", "andt", "orel", "not", "Tst", "Power", "Length", "KorvalPower", "KORVAL_INLINE",
+    "KORVAL_UNUSED", "KORVAL_NORPROG_H", "KORVAL_PREDTYPESIO_H", "KORVAL_SIMUL_H",
     // Globals and routines of the simulator.
     "chrono", "plus", "noecho", "cycle", "infile", "outfile", "tio", "tios", "finish", "INPUTS",
     "INSIZES", "inputs", "OUTPUTS", "OUTSIZES", "outputs", "valid", "true_init", "LuxPgm", "main",
     "FindOptions", "ChangeTTY", "RestoreTTY", "BeginSimul", "EndSimul", "BeginOfCycle",
-    "MiddleOfCycle", "EndOfCycle", "PreRead", "PostRead", "PreWrite", "PostWrite", "NoValue",
-    "Read_bool", "Read_int", "Read_real", "Write_bool", "Write_int", "Write_real", "INKINDS",
-    "OUTKINDS", "LOCALS", "LOCKINDS", "locals", "NODENAME", "INADDR", "OUTADDR", "LOCADDR",
+    "MiddleOfCycle", "EndOfCycle", "EndOfInputs", "PreRead", "PostRead", "PreWrite", "PostWrite",
+    "NoValue", "Read_bool", "Read_int", "Read_real", "Write_bool", "Write_int", "Write_real",
+    "INKINDS", "OUTKINDS", "LOCALS", "LOCKINDS", "locals", "NODENAME", "INADDR", "OUTADDR",
+    "LOCADDR",
     // Names of the standard headers the generated file includes.
     "FILE", "EOF", "NULL", "stdin", "stdout", "stderr", "errno", "printf", "fprintf", "sprintf",
     "snprintf", "scanf", "fscanf", "sscanf", "puts", "fputs", "putc", "fputc", "putchar", "getc",
@@ -206,6 +211,9 @@ class CGen {
   std::unordered_map<Wire*, std::string> eqnames_;  // what a division by zero names
   std::unordered_map<Type*, int> tags_;             // structures of call parameters
   std::string line_;
+  // The support files of the data directory, by name, read before the
+  // first line is written.
+  std::unordered_map<std::string, std::string> support_;
 
   // ---- names ----
   void ReserveNames();
@@ -271,8 +279,10 @@ class CGen {
   std::vector<Var*> TracedLocals();
   void CPrintExternDecls();
   void CPrintDecls();
-  std::string CPrintCallDecl(const std::string& name, Type* t);
-  void CPrintCallTypes();
+  // real: the name of the real type, the macro of the support files in
+  // the C text, double where they are not included.
+  std::string CPrintCallDecl(const std::string& name, Type* t, const char* real = "real");
+  std::string CallTypes(const char* real);
   void CPrintPrototypes();
   void CPrintReaction();
   static std::string IoRoutine(const char* prefix, const CKind& t);
@@ -282,7 +292,13 @@ class CGen {
   void CCodeHeader();
   void CPrintBody();
   bool HasExtTypes();
+  void CPrintExtIncludes();
   void AffNoWrap(const std::string& s);
+  void LoadSupport(const char* file, const char* where);
+  void CopySupport(const char* file);
+  std::string FunctionName();
+  std::string Prototype(bool names);
+  void WriteHeader();
 };
 
 // ---- Names -----------------------------------------------------------------
@@ -1475,16 +1491,50 @@ bool CGen::HasExtTypes() {
   return false;
 }
 
-// The #include line of a support file of the data directory. The name
-// between the quotes of an #include is taken as it stands (escapes are not
-// read there): a directory name holding a quote or a control character
-// cannot be written, and is refused.
-static std::string IncludeLine(const char* file) {
+// The support files go into the generated text as they are, so that it
+// compiles without the data directory: every file is read before the
+// first line is written, and a missing one stops the run with no output.
+void CGen::LoadSupport(const char* file, const char* where) {
+  if (support_.count(file)) return;
   std::string path = DataDir() + "/" + file;
-  for (unsigned char c : path)
-    if (c == '"' || c < 32 || c == 127)
-      KorvalError(857, "Net::CPrintHeader", "data directory name not usable in a C #include");
-  return "#include \"" + path + "\"\n";
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) {
+    std::snprintf(errst, sizeof errst, "Unable to open %s", file);
+    KorvalError(856, where, errst);
+  }
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    std::snprintf(errst, sizeof errst, "Unable to open %s", file);
+    KorvalError(856, where, errst);
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  support_.emplace(file, text);
+}
+
+// A support file's text, unwrapped (preprocessor lines and strings must
+// stay whole).
+void CGen::CopySupport(const char* file) {
+  auto it = support_.find(file);
+  if (it == support_.end()) KORVAL_INTERNAL("support file copied before it was read");
+  AffNoWrap(it->second);
+}
+
+// The user's files of external types and constants, when the net has any.
+void CGen::CPrintExtIncludes() {
+  if (HasExtTypes()) Aff("#include \"exttypes.h\"\n");
+  Iter ir;
+  Cte* c = nullptr;
+  n_->consts->Begin(ir);
+  while (n_->consts->Next(ir, c))
+    if (KindOf(c->type).kind == EXT) {
+      Aff("#include \"extctes.h\"\n");
+      break;
+    }
 }
 
 void CGen::CPrintHeader() {
@@ -1498,16 +1548,8 @@ void CGen::CPrintHeader() {
   Aff("#include <unistd.h>\n");
   // The terminal interface (whose macros B0, ECHO, ... would meet the
   // program's names) comes in with its routines at the end of the file.
-  AffNoWrap(IncludeLine("norprog.H"));
-  if (HasExtTypes()) Aff("#include \"exttypes.h\"\n");
-  Iter ir;
-  Cte* c = nullptr;
-  n_->consts->Begin(ir);
-  while (n_->consts->Next(ir, c))
-    if (KindOf(c->type).kind == EXT) {
-      Aff("#include \"extctes.h\"\n");
-      break;
-    }
+  CopySupport("norprog.H");
+  CPrintExtIncludes();
   Aff("\n");
 }
 
@@ -1623,27 +1665,15 @@ void CGen::CPrintTraceAddresses() {
 
 // The routines of the simulator, copied as they are.
 void CGen::CPrintInterfaceFunctions() {
-  std::string path = DataDir() + "/simul.c";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) KorvalError(856, "Net::CPrintInterfaceFunctions", "Unable to open simul.c");
-  {
-    ScopedMode<int> keep(wrapline, 0);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf - 1, f)) > 0) {
-      buf[n] = 0;
-      Aff(buf);
-    }
-  }
-  std::fclose(f);
+  CopySupport("simul.c");
   Aff("\n");
 }
 
 void CGen::CPrintExternDecls() {
-  AffNoWrap(IncludeLine("predtypesio.h"));
+  CopySupport("predtypesio.h");
   // Before the user's declarations, which may define the functions (or
   // macros of their names).
-  CPrintCallTypes();
+  AffNoWrap(CallTypes("real"));
   CPrintPrototypes();
   bool ext = HasExtTypes();
   Iter ir;
@@ -1659,7 +1689,7 @@ void CGen::CPrintExternDecls() {
   Aff("\n");
 }
 
-std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
+std::string CGen::CPrintCallDecl(const std::string& name, Type* t, const char* real) {
   // The declarator after the type; an abstract one (in a prototype) with
   // no blank before it.
   std::string d = name.empty() || name[0] == '[' || name[0] == '*' ? name : " " + name;
@@ -1668,7 +1698,7 @@ std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
   switch (t->ttype) {
     case BOOL: return "bool" + d;
     case INT: return "int" + d;
-    case REAL: return "real" + d;
+    case REAL: return real + d;
     case EXT: return std::string(GetString(t->symbol)) + d;
     case STRUCT: {
       auto tag = tags_.find(t);
@@ -1689,16 +1719,20 @@ std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
         dims += "[" + std::to_string(size) + "]";
         e = Unstatic(e->subtypes[0]);
       }
-      return CPrintCallDecl(name + dims, e);
+      return CPrintCallDecl(name + dims, e, real);
     }
     default: return "int" + d;
   }
 }
 
 // The structure types of the called nodes' parameters, each declared once
-// under a tag of its own ("struct korval_s<n>"), the types of its fields
-// before it, so that the arguments and the prototypes share their types.
-void CGen::CPrintCallTypes() {
+// under a tag of its own ("struct korval_s<n>", numbered at the first
+// call), the types of its fields before it, so that the arguments, the
+// prototypes and the step function's header share their types. real names
+// the real type.
+std::string CGen::CallTypes(const char* real) {
+  std::string text;
+  std::unordered_set<Type*> done;
   std::vector<std::pair<Type*, bool>> stack;  // (type, fields declared)
   auto declare = [&](Type* root) {
     stack.push_back({root, false});
@@ -1706,7 +1740,7 @@ void CGen::CPrintCallTypes() {
       auto [t, ready] = stack.back();
       stack.pop_back();
       t = Unstatic(t);
-      if (!t || IsUndetermined(t) || tags_.count(t)) continue;
+      if (!t || IsUndetermined(t) || done.count(t)) continue;
       if (t->ttype == ARRAY && t->size > 0) {
         stack.push_back({t->subtypes[0], false});
         continue;
@@ -1717,15 +1751,15 @@ void CGen::CPrintCallTypes() {
         for (int i = t->size; i-- > 0;) stack.push_back({t->subtypes[i], false});
         continue;
       }
+      done.insert(t);
       int tag = static_cast<int>(tags_.size()) + 1;
-      std::string s = "struct korval_s" + std::to_string(tag) + "\n{\n   ";
+      tag = tags_.emplace(t, tag).first->second;
+      text += "struct korval_s" + std::to_string(tag) + "\n{\n   ";
       for (int i = 0; i < t->size; i++) {
-        if (i) s += ";\n   ";
-        s += CPrintCallDecl("S" + std::to_string(i), t->subtypes[i]);
+        if (i) text += ";\n   ";
+        text += CPrintCallDecl("S" + std::to_string(i), t->subtypes[i], real);
       }
-      s += ";\n};\n";
-      tags_.emplace(t, tag);
-      Aff(s.c_str());
+      text += ";\n};\n";
     }
   };
   Iter ir;
@@ -1740,6 +1774,7 @@ void CGen::CPrintCallTypes() {
       while (l->Next(it, f)) declare(f->type);
     }
   }
+  return text;
 }
 
 // A prototype for every node that stays called (bloc, external node,
@@ -1906,8 +1941,10 @@ void CGen::CPrintReaction() {
     CloseClockTest(v->vaux->clock);
     Aff("\n");
   }
-  // At the end of the input the run stops before computing anything from
+  // A line holding more words than the cycle's inputs stops the run; at
+  // the end of the input the run stops before computing anything from
   // inputs that were not read.
+  Aff("EndOfInputs(valid);\n");
   Aff("if (not *valid) then\n   return;\n");
   CPrintBody();
   Aff("MiddleOfCycle(valid);\n");
@@ -1992,11 +2029,15 @@ void CGen::CPrintMain() {
   Aff("\nreturn 0;");
   EraseTab();
   Aff("\n}\n\n");
-  AffNoWrap(IncludeLine("simultty.h"));
+  CopySupport("simultty.h");
 }
 
 void CGen::Simul() {
   Refuse("Net::Simul");
+  LoadSupport("simul.c", "Net::CPrintInterfaceFunctions");
+  LoadSupport("norprog.H", "Net::CPrintHeader");
+  LoadSupport("predtypesio.h", "Net::CPrintExternDecls");
+  LoadSupport("simultty.h", "Net::CPrintMain");
   ReserveNames();
   Numbering();
   Plan();
@@ -2010,9 +2051,8 @@ void CGen::Simul() {
   CPrintMain();
 }
 
-// The function's header: a prototype with the inputs by value and the
-// outputs by address.
-void CGen::CCodeHeader() {
+// The function's name: the node's, after the root name of -R.
+std::string CGen::FunctionName() {
   std::string name = GetString(n_->symbol);
   if (rootname[0]) {
     name = std::string(rootname) + "__" + name;
@@ -2023,7 +2063,13 @@ void CGen::CCodeHeader() {
         break;
       }
   }
-  std::string s = "\nvoid " + name + " (";
+  return name;
+}
+
+// "void NAME (PARAMETERS)": the inputs by value and the outputs by
+// address, in the order of the node's interface.
+std::string CGen::Prototype(bool names) {
+  std::string s = "void " + FunctionName() + " (";
   bool first = true;
   Iter ir;
   Var* v = nullptr;
@@ -2033,22 +2079,139 @@ void CGen::CCodeHeader() {
       if (!first) s += ", ";
       first = false;
       CKind k = KindOf(v->type);
-      s += std::string(CTypeName(k)) + (v->mode == OUTPUT ? "* " : " ") + Name(v);
+      s += std::string(CTypeName(k)) + (v->mode == OUTPUT ? "*" : "");
+      if (names) s += " " + Name(v);
     }
   }
   if (first) s += "void";
-  s += ")\n{\n\n  ";
+  return s + ")";
+}
+
+// The function's header.
+void CGen::CCodeHeader() {
+  std::string s = "\n" + Prototype(true) + "\n{\n\n  ";
   Aff(s.c_str());
   SetTab();
 }
 
+// A name made a C identifier that no support file or C keyword uses.
+static std::string ParamName(const std::string& name) {
+  static const std::unordered_set<std::string> reserved(std::begin(kReservedNames),
+                                                        std::end(kReservedNames));
+  std::string s = name;
+  for (char& c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
+  while (reserved.count(s)) s += "_";
+  return s;
+}
+
+// The header of the function, beside the -o file with the extension .h
+// (step.c: step.h): the prototype of the function and of every external
+// node or C function it calls, which the user provides, for C and C++.
+// The C text written to standard output or to a device has no header.
+void CGen::WriteHeader() {
+  if (!ofile || !nfile[0]) return;
+  struct stat st;
+  if (stat(nfile, &st) == 0 && !S_ISREG(st.st_mode)) return;
+  std::string out = nfile;
+  size_t slash = out.rfind('/');
+  size_t base = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = out.rfind('.');
+  std::string path = (dot != std::string::npos && dot > base ? out.substr(0, dot) : out) + ".h";
+  if (path == out) {
+    std::snprintf(errst, sizeof errst, "Output file %.160s is also the name of its header", nfile);
+    KorvalError(0, "Net::CCode", errst);
+  }
+  // The include guard, from the header's own name.
+  std::string guard = "KORVAL_STEP_";
+  for (char c : path.substr(base))
+    guard += std::isalnum(static_cast<unsigned char>(c))
+                 ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                 : '_';
+  std::string body;
+  bool ext = HasExtTypes();
+  // The called nodes, once each, in the order of their first call.
+  std::unordered_set<Net*> seen;
+  std::string typedefs, calls;
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call)) {
+    Net* callee = call->net;
+    if (!callee || !seen.insert(callee).second) continue;
+    std::string callname = GetString(callee->symbol);
+    std::string s = "void " + callname + " (";
+    bool first = true;
+    for (ItemList* l : ItemLists{callee->inputs, callee->outputs}) {
+      Iter it;
+      Var* f = nullptr;
+      l->Begin(it);
+      while (l->Next(it, f)) {
+        if (!first) s += ", ";
+        first = false;
+        std::string pname = ParamName(GetString(f->symbol));
+        Type* t = Unstatic(f->type);
+        std::string tname;
+        if (t && !IsUndetermined(t) && (t->ttype == STRUCT || t->ttype == ARRAY)) {
+          // A structured argument: a type of its own, the same members as
+          // the call's argument variable.
+          tname = callname + "_" + pname;
+          typedefs += "typedef " + CPrintCallDecl(tname, t, "double") + ";\n";
+          std::vector<Type*> parts{t};
+          while (!parts.empty()) {
+            Type* p = Unstatic(parts.back());
+            parts.pop_back();
+            if (!p || IsUndetermined(p)) continue;
+            if (p->ttype == EXT) ext = true;
+            if (p->ttype == STRUCT || p->ttype == ARRAY)
+              for (int i = 0; i < (p->ttype == STRUCT ? p->size : 1); i++)
+                parts.push_back(p->subtypes[i]);
+          }
+        } else {
+          CKind k = KindOf(f->type);
+          if (k.kind == EXT) ext = true;
+          tname = CTypeName(k);
+        }
+        s += tname + (f->mode == OUTPUT ? "* " : " ") + pname;
+      }
+    }
+    if (first) s += "void";
+    calls += s + ");\n";
+  }
+  body += "/* Node " + std::string(GetString(n_->symbol)) + ": the step function of " +
+          out.substr(base) +
+          ", written by korval -c.\n"
+          "   Call it once per reaction, with the inputs by value and the outputs by\n"
+          "   address; its memories are kept from one call to the next. */\n";
+  body += "#ifndef " + guard + "\n#define " + guard + "\n\n";
+  body +=
+      "#if !defined(__cplusplus) && defined(__STDC_VERSION__) \\\n"
+      "    && __STDC_VERSION__ >= 199901L && __STDC_VERSION__ < 202311L\n"
+      "#include <stdbool.h>\n#endif\n";
+  if (ext) body += "#include \"exttypes.h\"\n";
+  body += "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
+  body += Prototype(true) + ";\n";
+  if (!calls.empty()) {
+    body += "\n/* Called by the step function: provided by the program that uses it. */\n";
+    body += CallTypes("double") + typedefs + calls;
+  }
+  body += "\n#ifdef __cplusplus\n}\n#endif\n\n#endif\n";
+  FILE* f = OpenOutputFile(path.c_str(), 0, "Net::CCode", "Can't open header file");
+  std::fputs(body.c_str(), f);
+}
+
 void CGen::CCode() {
   Refuse("Net::CCode");
+  LoadSupport("norprog.H", "Net::CCode");
+  LoadSupport("simul.H", "Net::CCode");
   ReserveNames();
   Numbering();
   Plan();
-  AffNoWrap(IncludeLine("simul.H"));
-  CPrintCallTypes();
+  CopySupport("norprog.H");
+  CopySupport("simul.H");
+  CPrintExtIncludes();
+  AffNoWrap(CallTypes("real"));
   CPrintPrototypes();
   if (true_init) Aff("\nstatic bool true_init = true;\n");
   CCodeHeader();
@@ -2057,6 +2220,7 @@ void CGen::CCode() {
   CPrintInitAff();
   EraseTab();
   Aff("\n}\n\n");
+  WriteHeader();
 }
 
 }  // namespace

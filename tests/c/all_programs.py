@@ -113,8 +113,9 @@ def input_values(reads, cycles, seed):
 
 
 def input_trace(reads, values):
-    """The simulator's input text for these values: per cycle, the inputs
-    whose clock chain is true, in reading order."""
+    """The simulator's input text for these values: one line per cycle,
+    the inputs whose clock chain is true, in reading order (an empty line
+    for a node without inputs)."""
     names = {r[0] for r in reads}
     lines = []
     for vals in values:
@@ -194,24 +195,14 @@ def write_stubs(tmp, l_text, c_text):
             f.write("#define %s(%s) (%s)\n" % (name, ", ".join(names), ", ".join(body) or "(void) 0"))
 
 
-def simulate(exe, trace, lines, tmp):
-    """Runs the simulator on the trace (None when it does not end). A node
-    without inputs reads nothing and runs until stopped: its first lines
-    of output are taken, then it is stopped."""
-    if not lines:
-        try:
-            return subprocess.run([exe], input=trace, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                  errors="replace", env=SAN_ENV, timeout=60)
-        except subprocess.TimeoutExpired:
-            return None
-    errf = os.path.join(tmp, "stderr")
-    with open(errf, "w") as err:
-        p = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err, text=True,
-                             errors="replace", env=SAN_ENV)
-        out = "".join(p.stdout.readline() for _ in range(lines))
-        p.kill()
-        p.wait()
-    return subprocess.CompletedProcess([exe], 0, out, open(errf).read())
+def simulate(exe, trace):
+    """Runs the simulator on the trace, one line per cycle (a node without
+    inputs reads empty lines); None when it does not end."""
+    try:
+        return subprocess.run([exe], input=trace, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              errors="replace", env=SAN_ENV, timeout=60)
+    except subprocess.TimeoutExpired:
+        return None
 
 
 # ---- One program ------------------------------------------------------------------
@@ -254,7 +245,7 @@ def run_program(korval, lus, node, cycles, rel, korval_only=False):
             if cp.returncode != 0 or cp.stdout.strip():
                 return "fail", "%s: the compiler %s:\n%s" % (
                     label, "fails" if cp.returncode else "is not silent", cp.stdout[-1500:])
-            rp = simulate(exe, trace, cycles if not blocks else 0, tmp)
+            rp = simulate(exe, trace)
             if rp is None:
                 return "fail", "%s: the simulator does not end" % label
             # A division by zero (the inputs are random) stops the simulator

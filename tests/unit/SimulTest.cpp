@@ -25,7 +25,8 @@ class Simul : public ::testing::Test {
     fullnames = 1;
     ec = aliname = model = expand = 0;
     ccode = 1;
-    std::snprintf(datadir, sizeof datadir, "D");
+    // The support files of the source tree, copied into the text.
+    datadir[0] = 0;
     InitAff(80, "\n");
     NetCounter = 0;
     root_ = new Net(nullptr, 0, nullptr, 0, 0, NODE, nullptr, nullptr, 0);
