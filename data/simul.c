@@ -77,19 +77,30 @@ void FindOptions(int argc, char* argv[])
    }
 }
 
-void ChangeTTY(void)
-{
-   if (!isatty(0) || tcgetattr(0, &tio) != 0)
-      return;
-   tios = tio;
-   tios.c_lflag &= ~(tcflag_t) ECHO;
-   tcsetattr(0, TCSANOW, &tios);
-}
+/* The terminal routines (simultty.h) come at the end of the simulator. */
+void ChangeTTY(void);
+void RestoreTTY(void);
 
-void RestoreTTY(void)
+/* The shortest text of x (at most 17 significant digits) that reads back
+   as x: 0.1, not 0.10000000000000001; 250, not 2.5e+02 (a number below
+   10^17 keeps its units digit, as with 17 digits). */
+static void korval_real_text(double x, char* buf, int size)
 {
-   if (isatty(0))
-      tcsetattr(0, TCSANOW, &tio);
+   int digits, e;
+   if (x != x || x - x != 0) {
+      snprintf(buf, (size_t) size, "%g", x);
+      return;
+   }
+   for (digits = 1; digits < 17; digits++) {
+      snprintf(buf, (size_t) size, "%.*e", digits - 1, x);
+      if (strtod(buf, NULL) == x)
+         break;
+   }
+   snprintf(buf, (size_t) size, "%.*e", digits - 1, x);
+   e = atoi(strchr(buf, 'e') + 1);
+   if (e >= -4 && e < 17 && e + 1 > digits)
+      digits = e + 1;
+   snprintf(buf, (size_t) size, "%.*g", digits, x);
 }
 
 /* The short identifier of traced value i: digits of base 94 in the
@@ -162,6 +173,7 @@ static void korval_vcd_value(int i, bool has)
    double r = 0.0;
    unsigned int u;
    char bits[33];
+   char text[32];
    int n;
    if (has && kind == 2)
       r = *(double*) korval_vaddr[i];
@@ -179,8 +191,13 @@ static void korval_vcd_value(int i, bool has)
    korval_vcd_id(i, id);
    if (kind == 0)
       fprintf(korval_vcd, "%c%s\n", has ? (char) ('0' + v) : 'x', id);
-   else if (kind == 2 && has)
-      fprintf(korval_vcd, "r%.17g %s\n", r, id);
+   else if (kind == 2 && has) {
+      if (r == r)
+         korval_real_text(r, text, (int) sizeof text);
+      else
+         snprintf(text, sizeof text, "%g", r);
+      fprintf(korval_vcd, "r%s %s\n", text, id);
+   }
    else if (kind == 2)
       fprintf(korval_vcd, "rnan %s\n", id);
    else if (!has)

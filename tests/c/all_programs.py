@@ -13,8 +13,9 @@ undefined-behaviour sanitizers, with the warnings of the trace tests; each
 compiler must be silent. Every build runs on the same pseudo-random input
 trace (fixed seed per program; values drawn from each input's type, a
 clocked input given only in the cycles where its whole clock chain is
-true): each must end with status 0 without a sanitizer report, and the
-four must write the same outputs and the same warnings.
+true): each must end with status 0 without a sanitizer report (or with
+status 3 after the message of a division by zero, every earlier cycle
+written), and the four must write the same outputs and the same warnings.
 
 --shard K/N takes the programs whose index in the sorted list is K modulo
 N (the suite runs the N shards as separate tests, in parallel).
@@ -247,17 +248,23 @@ def run_program(korval, lus, node, cycles, rel, korval_only=False):
             rp = simulate(exe, trace)
             if rp is None:
                 return "fail", "%s: the simulator does not end" % label
-            if rp.returncode != 0 or re.search(r"Sanitizer|runtime error", rp.stderr):
+            # A division by zero (the inputs are random) stops the simulator
+            # with status 3 and its message, the earlier cycles written.
+            stopped = rp.returncode == 3 and re.search(r"division by zero in .* at cycle (\d+)\n\Z", rp.stderr)
+            if (rp.returncode != 0 and not stopped) or re.search(r"Sanitizer|runtime error", rp.stderr):
                 return "fail", "%s: status %d on the input trace:\n%s\ninputs:\n%s" % (
                     label, rp.returncode, rp.stderr[-1500:], trace[:600])
-            outs[label] = (rp.stdout, rp.stderr)
+            if stopped and rp.stdout.count("\n") != int(stopped.group(1)) - 1:
+                return "fail", "%s: stopped at cycle %s after %d lines" % (
+                    label, stopped.group(1), rp.stdout.count("\n"))
+            outs[label] = (rp.stdout, rp.stderr, rp.returncode)
         ref = outs["gcc99"]
         for label, got in outs.items():
             if got != ref:
                 return "fail", "%s and gcc99 differ:\n--- gcc99\n%s%s\n--- %s\n%s%s" % (
                     label, ref[0][:800], ref[1][:400], label, got[0][:800], got[1][:400])
         n = ref[0].count("\n")
-        if n != cycles:
+        if n != cycles and ref[2] != 3:
             return "fail", "%d lines written for %d cycles" % (n, cycles)
         return "ran", "%d inputs, %d cycles" % (len(blocks), cycles)
 

@@ -45,7 +45,7 @@ check() {  # check LABEL INPUT EXPECTED-STDOUT EXPECTED-STATUS [STDERR-PATTERN]
   if [ $# -lt 5 ] && [ -s err ]; then echo "--- $1: unexpected standard error:"; cat err; fail=1; fi
 }
 check "words of each type" 'TRUE 5 0.1\nF -7 1e-3\n  t\t+3 -0\n' \
-  '1 5 0.10000000000000001\n0 -7 0.001\n1 3 -0' 0
+  '1 5 0.1\n0 -7 0.001\n1 3 -0' 0
 check "bool words" '1 0 0\n0 0 0\ntrue 0 0\nFalse 0 0\nT 0 0\nf 0 0\n' '1 0 0\n0 0 0\n1 0 0\n0 0 0\n1 0 0\n0 0 0' 0
 check "bad int" 't 5 1\nf x 1\n' '1 5 1' 2 'input n at cycle 2'
 check "int out of range" 't 99999999999 1\n' '' 2 'input n at cycle 1'

@@ -77,11 +77,11 @@ TEST_F(Simul, SharedValueWithoutNameGoesIntoOneTemporary) {
   NewOp(YMul, {s, s}, y->generator);
   std::string t = CText();
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(t, m, std::regex("(V[0-9]+_tmp) = \\(x \\+ x\\);"))) << t;
+  ASSERT_TRUE(std::regex_search(t, m, std::regex("(V[0-9]+_tmp) = korval_add\\(x, x\\);"))) << t;
   std::string tmp = m[1];
   EXPECT_NE(t.find("static int " + tmp + " = 0;"), std::string::npos) << t;
-  size_t def = t.find(tmp + " = (x + x);");
-  size_t use = t.find("(*y) = (" + tmp + " * " + tmp + ");");
+  size_t def = t.find(tmp + " = korval_add(x, x);");
+  size_t use = t.find("(*y) = korval_mul(" + tmp + ", " + tmp + ");");
   ASSERT_NE(use, std::string::npos) << t;
   EXPECT_LT(def, use) << t;
 }

@@ -17,12 +17,13 @@ extern "C" {
 void top__main (reading r, int k, double* y, bool* b);
 
 /* Called by the step function: provided by the program that uses it. */
-typedef int pick_a[2];
-typedef struct
+struct korval_s1
 {
    bool S0;
    double S1;
-} pick_s;
+};
+typedef int pick_a[2];
+typedef struct korval_s1 pick_s;
 void convert (reading r, double* v);
 void pick (pick_a a, pick_s s, bool* b);
 
