@@ -2055,6 +2055,15 @@ void CGen::Simul() {
 std::string CGen::FunctionName() {
   std::string name = GetString(n_->symbol);
   if (rootname[0]) {
+    // The root name starts a C name: a letter or "_", then letters, digits
+    // and "_".
+    bool ident = !std::isdigit(static_cast<unsigned char>(rootname[0]));
+    for (const char* p = rootname; *p && ident; p++)
+      ident = *p == '_' || std::isalnum(static_cast<unsigned char>(*p));
+    if (!ident) {
+      std::string m = std::string("Root name ") + rootname + " is not a C identifier";
+      KorvalError(963, "Net::CCode", m.c_str());
+    }
     name = std::string(rootname) + "__" + name;
   } else {
     for (const char* r : kReservedNames)
