@@ -105,6 +105,11 @@ const char* const kReservedNames[] = {
     // of the simulator (its macros stay out of the program's way).
     "cc_t", "speed_t", "cfgetispeed", "cfgetospeed", "cfsetispeed", "cfsetospeed", "cfmakeraw",
     "cfsetspeed", "tcdrain", "tcflow", "tcflush", "tcsendbreak", "tcgetsid",
+    // The same for the file interface, and the file routines of the
+    // simulator.
+    "fstat", "lstat", "fstatat", "chmod", "fchmod", "fchmodat", "umask", "mkdir", "mkdirat",
+    "mkfifo", "mkfifoat", "mknod", "mknodat", "futimens", "utimensat", "mode_t", "dev_t", "ino_t",
+    "nlink_t", "blksize_t", "blkcnt_t", "time_t", "realpath",
     // Object-like macros of the C library headers included before the
     // program's names (stdio.h, stdlib.h, ctype.h, string.h, unistd.h,
     // errno.h, limits.h with the POSIX definitions of the GNU C library).
