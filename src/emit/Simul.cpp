@@ -1580,6 +1580,9 @@ void CGen::CPrintGlobals() {
       ScopedMode<int> plain(outputsbyaddress, 0);
       AffNoWrap(CString(GlobalName(v)));
     }
+    // C has no empty initialiser before C23, nor arrays without elements:
+    // an empty table holds one element that its count leaves out.
+    if (!n) Aff("NULL");
     EraseTab();
     Aff("\n};\n");
     AffPrintf("static int %s[] =\n{\n   ", sizes);
@@ -1590,6 +1593,7 @@ void CGen::CPrintGlobals() {
       if (n++) Aff(",\n");
       Aff(v->type && !IsUndetermined(v->type) && v->type->ttype == BOOL ? "1" : "0");
     }
+    if (!n) Aff("0");
     EraseTab();
     Aff("\n};\n");
     AffPrintf("static int %s = %d;\n", count, n);
@@ -1627,6 +1631,7 @@ void CGen::CPrintTraceTables() {
       CKind k = KindOf(vars[i]->type);
       Aff(k.kind == BOOL ? "0" : k.kind == INT ? "1" : k.kind == REAL ? "2" : "3");
     }
+    if (vars.empty()) Aff("0");
     EraseTab();
     Aff("\n};\n");
   };
@@ -1640,6 +1645,7 @@ void CGen::CPrintTraceTables() {
     ScopedMode<int> plain(outputsbyaddress, 0);
     AffNoWrap(CString(GlobalName(locs[i])));
   }
+  if (locs.empty()) Aff("NULL");
   EraseTab();
   Aff("\n};\n");
   kinds("LOCKINDS", locs);
