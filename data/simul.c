@@ -26,6 +26,16 @@ static const char* korval_input = "";
    written (0 nothing yet, 1 a value, 2 no value: x). */
 static FILE* korval_vcd = NULL;
 static bool korval_vcd_all = false;
+/* The name of the waveform file as given, the file it designates, and the
+   temporary file beside it that takes that file's place at the end of a
+   run that succeeds (both NULL when it is written in place: a device, a
+   pipe). A failing run removes the temporary file: a waveform written
+   before stays as it was. */
+static const char* korval_vcd_name = NULL;
+static char* korval_vcd_target = NULL;
+static char* korval_vcd_temp = NULL;
+/* The simulator's name, for its messages. */
+static const char* korval_prog = "simulator";
 static int korval_nvars = 0;
 static int* korval_vkind = NULL;
 static void** korval_vaddr = NULL;
@@ -38,9 +48,41 @@ static char* korval_outset = NULL;
 static int korval_incursor = 0;
 static int korval_outcursor = 0;
 
+/* The file routines (simultty.h, at the end of the simulator). */
+bool korval_is_stdin(const char* name);
+FILE* korval_open_aside(const char* name, char** target, char** temp);
+void ChangeTTY(void);
+void RestoreTTY(void);
+
+/* The temporary waveform file of a run that does not succeed goes. */
+static void korval_vcd_drop(void)
+{
+   if (!korval_vcd_temp)
+      return;
+   if (korval_vcd)
+      fclose(korval_vcd);
+   korval_vcd = NULL;
+   remove(korval_vcd_temp);
+   free(korval_vcd_temp);
+   free(korval_vcd_target);
+   korval_vcd_temp = korval_vcd_target = NULL;
+}
+
+/* A write that failed (a full disk, a closed pipe) ends the run with
+   status 4: lines lost are never reported as a success. */
+static void korval_write_error(const char* what)
+{
+   fprintf(stderr, "%s: cannot write %s\n", korval_prog, what);
+   if (noecho)
+      RestoreTTY();
+   exit(4);
+}
+
 void FindOptions(int argc, char* argv[])
 {
    int i, k;
+   if (argc > 0 && argv[0])
+      korval_prog = argv[0];
    for (i = 1; i < argc; i++) {
       if (strcmp(argv[i], "-h") == 0) {
          printf("usage: %s [options] < inputs\n", argv[0]);
@@ -62,11 +104,23 @@ void FindOptions(int argc, char* argv[])
       } else if (strcmp(argv[i], "-chrono") == 0) {
          chrono = true;
       } else if (strcmp(argv[i], "-vcd") == 0 && i + 1 < argc) {
-         korval_vcd = fopen(argv[++i], "w");
+         korval_vcd_drop();
+         if (korval_vcd)
+            fclose(korval_vcd);
+         korval_vcd_name = argv[++i];
+         /* The input trace read as the waveform file would be lost. */
+         if (korval_is_stdin(korval_vcd_name)) {
+            fprintf(stderr, "%s: the waveform file %s is the standard input\n",
+                    argv[0], korval_vcd_name);
+            exit(2);
+         }
+         korval_vcd = korval_open_aside(korval_vcd_name, &korval_vcd_target,
+                                        &korval_vcd_temp);
          if (!korval_vcd) {
             fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[i]);
             exit(2);
          }
+         atexit(korval_vcd_drop);
       } else if (strcmp(argv[i], "-vcd-all") == 0) {
          korval_vcd_all = true;
       } else {
@@ -77,9 +131,6 @@ void FindOptions(int argc, char* argv[])
    }
 }
 
-/* The terminal routines (simultty.h) come at the end of the simulator. */
-void ChangeTTY(void);
-void RestoreTTY(void);
 
 /* The shortest text of x (at most 17 significant digits) that reads back
    as x: 0.1, not 0.10000000000000001; 250, not 2.5e+02 (a number below
@@ -248,11 +299,25 @@ void BeginSimul(void)
 void EndSimul(void)
 {
    finish = true;
-   fflush(outfile);
+   if (fflush(outfile) != 0 || ferror(outfile))
+      korval_write_error("the outputs");
    if (korval_vcd) {
-      fprintf(korval_vcd, "#%d\n", korval_done);
-      fclose(korval_vcd);
+      FILE* f = korval_vcd;
+      fprintf(f, "#%d\n", korval_done);
       korval_vcd = NULL;
+      if (fflush(f) != 0 || ferror(f)) {
+         fclose(f);
+         korval_write_error(korval_vcd_name);
+      }
+      if (fclose(f) != 0)
+         korval_write_error(korval_vcd_name);
+      if (korval_vcd_temp) {
+         if (rename(korval_vcd_temp, korval_vcd_target) != 0)
+            korval_write_error(korval_vcd_name);
+         free(korval_vcd_temp);
+         free(korval_vcd_target);
+         korval_vcd_temp = korval_vcd_target = NULL;
+      }
    }
 }
 
@@ -311,9 +376,14 @@ void EndOfCycle(bool* v)
    if (!*v)
       return;
    fputc('\n', outfile);
+   if (ferror(outfile))
+      korval_write_error("the outputs");
    korval_done++;
-   if (korval_vcd)
+   if (korval_vcd) {
       korval_vcd_cycle();
+      if (ferror(korval_vcd))
+         korval_write_error(korval_vcd_name);
+   }
 }
 
 void PreRead(char* name, FILE* in, FILE* out)

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -117,8 +118,41 @@ std::vector<Var*> VarsOf(ItemList* l) {
   return vs;
 }
 
+// Names a Lisp reader takes as its constants (true and the empty list),
+// whatever case it reads in.
+bool LispConstantName(const char* s) {
+  std::string l;
+  for (; *s; s++) l += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+  return l == "t" || l == "nil";
+}
+
+// Every name of the netlist's variables, and the new names of those a Lisp
+// reader would take as a constant: the name followed by "_" until it is
+// free.
+std::unordered_set<std::string> prlnames;
+std::unordered_map<Var*, std::string> prlrenamed;
+
+void CollectPrlNames(Net* n) {
+  prlnames.clear();
+  prlrenamed.clear();
+  auto note = [](Var* v) { prlnames.insert(GlobalName(v)); };
+  EachVar(n->inputs, note);
+  EachVar(n->outputs, note);
+  EachVar(n->locals, note);
+}
+
 // The one spelling of a variable in the netlist.
-const char* PrlName(Var* v) { return GlobalName(v); }
+const char* PrlName(Var* v) {
+  const char* g = GlobalName(v);
+  if (!LispConstantName(g)) return g;
+  auto it = prlrenamed.find(v);
+  if (it != prlrenamed.end()) return it->second.c_str();
+  std::string s = g;
+  do s += "_";
+  while (prlnames.count(s));
+  prlnames.insert(s);
+  return (prlrenamed[v] = s).c_str();
+}
 
 // Text between the delimiters q (the delimiter and backslashes escaped),
 // with no line broken inside it.
@@ -714,6 +748,7 @@ void Prl0Print(int) {
   Prl0SuppressUseless(n);
   Prl0AddPreVars(n);
   Prl0AddCallVars(n);
+  CollectPrlNames(n);
   PrintHeader(n);
   int cr = 0;
   PrintNets(n, cr);

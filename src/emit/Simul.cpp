@@ -105,6 +105,11 @@ const char* const kReservedNames[] = {
     // of the simulator (its macros stay out of the program's way).
     "cc_t", "speed_t", "cfgetispeed", "cfgetospeed", "cfsetispeed", "cfsetospeed", "cfmakeraw",
     "cfsetspeed", "tcdrain", "tcflow", "tcflush", "tcsendbreak", "tcgetsid",
+    // The same for the file interface, and the file routines of the
+    // simulator.
+    "fstat", "lstat", "fstatat", "chmod", "fchmod", "fchmodat", "umask", "mkdir", "mkdirat",
+    "mkfifo", "mkfifoat", "mknod", "mknodat", "futimens", "utimensat", "mode_t", "dev_t", "ino_t",
+    "nlink_t", "blksize_t", "blkcnt_t", "time_t", "realpath",
     // Object-like macros of the C library headers included before the
     // program's names (stdio.h, stdlib.h, ctype.h, string.h, unistd.h,
     // errno.h, limits.h with the POSIX definitions of the GNU C library).
@@ -1575,6 +1580,9 @@ void CGen::CPrintGlobals() {
       ScopedMode<int> plain(outputsbyaddress, 0);
       AffNoWrap(CString(GlobalName(v)));
     }
+    // C has no empty initialiser before C23, nor arrays without elements:
+    // an empty table holds one element that its count leaves out.
+    if (!n) Aff("NULL");
     EraseTab();
     Aff("\n};\n");
     AffPrintf("static int %s[] =\n{\n   ", sizes);
@@ -1585,6 +1593,7 @@ void CGen::CPrintGlobals() {
       if (n++) Aff(",\n");
       Aff(v->type && !IsUndetermined(v->type) && v->type->ttype == BOOL ? "1" : "0");
     }
+    if (!n) Aff("0");
     EraseTab();
     Aff("\n};\n");
     AffPrintf("static int %s = %d;\n", count, n);
@@ -1622,6 +1631,7 @@ void CGen::CPrintTraceTables() {
       CKind k = KindOf(vars[i]->type);
       Aff(k.kind == BOOL ? "0" : k.kind == INT ? "1" : k.kind == REAL ? "2" : "3");
     }
+    if (vars.empty()) Aff("0");
     EraseTab();
     Aff("\n};\n");
   };
@@ -1635,6 +1645,7 @@ void CGen::CPrintTraceTables() {
     ScopedMode<int> plain(outputsbyaddress, 0);
     AffNoWrap(CString(GlobalName(locs[i])));
   }
+  if (locs.empty()) Aff("NULL");
   EraseTab();
   Aff("\n};\n");
   kinds("LOCKINDS", locs);
@@ -2055,6 +2066,15 @@ void CGen::Simul() {
 std::string CGen::FunctionName() {
   std::string name = GetString(n_->symbol);
   if (rootname[0]) {
+    // The root name starts a C name: a letter or "_", then letters, digits
+    // and "_".
+    bool ident = !std::isdigit(static_cast<unsigned char>(rootname[0]));
+    for (const char* p = rootname; *p && ident; p++)
+      ident = *p == '_' || std::isalnum(static_cast<unsigned char>(*p));
+    if (!ident) {
+      std::string m = std::string("Root name ") + rootname + " is not a C identifier";
+      KorvalError(963, "Net::CCode", m.c_str());
+    }
     name = std::string(rootname) + "__" + name;
   } else {
     for (const char* r : kReservedNames)

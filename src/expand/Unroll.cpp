@@ -472,12 +472,29 @@ static void CallUnroll(Call* cl, Wire* w) {
       }
       w->IfNoSrcAndDstAndIdfDel();
     }
+  } else if (sw == 0 && !keep) {
+    // An output without scalars (an array of size 0) leaves the call as it
+    // leaves the callee's outputs: the positions of the others stay paired.
+    {
+      ScopedMode<int> keep(recdel, 0);
+      cl->ExpandOutput(w, nullptr, 0);
+    }
+    w->IfNoSrcAndDstAndIdfDel();
   }
   if (cl->AffMarked(n)) return;
   cl->SetAffMark(n);
   std::vector<Wire*> ins(cl->inputs, cl->inputs + cl->inarity);
   std::unordered_set<Wire*> done;
   for (Wire* in : ins) {
+    if (in && in->alive && SizeOf(in) == 0 && !keep && done.insert(in).second) {
+      // An input without scalars goes as the output above.
+      {
+        ScopedMode<int> keep(recdel, 0);
+        cl->ExpandInput(in, nullptr, 0);
+      }
+      in->IfNoSrcAndDstAndIdfDel();
+      continue;
+    }
     if (!in || !in->alive || SizeOf(in) <= 1 || !in->aux->split || !done.insert(in).second)
       continue;
     long si = SizeOf(in);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "AbstractTree_Type.h"
@@ -643,11 +644,53 @@ static int FirstNamedIdent(Wire* w, Ident*& id) {
   return assertion ? 1 : 0;
 }
 
+// The wires whose type is being computed, in the order they were entered:
+// meeting one of them again means its type depends on itself (a call
+// reading its own result through an expression list, say), which no type
+// computation ends.
+static std::unordered_set<Wire*> typing;
+static std::vector<Wire*> typingorder;
+
+namespace {
+struct TypingMark {
+  explicit TypingMark(Wire* x) {
+    typing.insert(x);
+    typingorder.push_back(x);
+  }
+  ~TypingMark() {
+    typing.erase(typingorder.back());
+    typingorder.pop_back();
+  }
+  TypingMark(const TypingMark&) = delete;
+  TypingMark& operator=(const TypingMark&) = delete;
+};
+
+// The loop of types through w is reported at the latest wire on it that
+// names an equation.
+[[noreturn]] void TypeLoop(Wire* w, Net* n) {
+  for (auto i = typingorder.rbegin(); i != typingorder.rend(); ++i) {
+    if (*(*i)->WhichEq()) {
+      w = *i;
+      break;
+    }
+    if (*i == w) break;
+  }
+  if (!*w->WhichEq())
+    KorvalError(
+        961, "Net::CType",
+        StrPrintf("Type of an expression in node %s depends on itself", GetString(n->symbol))
+            .c_str());
+  EqError(961, "Net::CType", "Type of the equation of %s in node %s depends on itself", w, n);
+}
+}  // namespace
+
 Type* Net::CType(Wire* tw, Type* tpb) {
   if (!tw) return nullptr;
   if (tpb) return ModifyCType(CType(tw, nullptr), tpb, nullptr, 0);
   // Computed before.
   if (tw->type) return tw->type;
+  if (typing.count(tw)) TypeLoop(tw, this);
+  TypingMark mark(tw);
   Type* t = nullptr;
   Ident* id = nullptr;
   if (Cte* c = FirstCte(tw)) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,8 +25,48 @@ struct Output {
   FILE* f;
   std::string temp;   // "" when written in place
   std::string final;  // the name given
+  std::string key;    // the file it designates, for an output named twice
 };
 std::vector<Output> outputs;
+
+// The temporary files written so far, for a signal that ends the run: the
+// handler may only unlink fixed buffers, then ends the run by the signal
+// again. A slot is filled before the count that publishes it grows.
+constexpr int kTempSlots = 8;
+char temppaths[kTempSlots][PATH_MAX];
+volatile std::sig_atomic_t temps = 0;
+const int kCaught[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+extern "C" void RemoveTempsAndDie(int sig) {
+  for (int i = 0; i < temps; i++) unlink(temppaths[i]);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void NoteTemp(const char* path) {
+  if (temps >= kTempSlots || std::strlen(path) >= PATH_MAX) return;
+  if (temps == 0)
+    for (int sig : kCaught) {
+      // A signal the caller ignores (nohup) stays ignored.
+      void (*old)(int) = std::signal(sig, RemoveTempsAndDie);
+      if (old == SIG_IGN) std::signal(sig, SIG_IGN);
+    }
+  std::memcpy(temppaths[temps], path, std::strlen(path) + 1);
+  temps = temps + 1;
+}
+
+// The file a path designates: its real path when it exists, else the real
+// path of its folder followed by its last component.
+std::string Designated(const std::string& path, bool exists) {
+  char resolved[PATH_MAX];
+  if (exists) return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (!realpath(dir.c_str(), resolved)) return path;
+  std::string r = resolved;
+  return (r.empty() || r.back() != '/' ? r + "/" : r) + base;
+}
 
 bool IsInput(const struct stat& st) {
   for (const FileId& id : inputs)
@@ -61,9 +102,17 @@ FILE* OpenOutputFile(const char* path, int number, const char* where, const char
     // A device, a FIFO, a terminal: written as it comes.
     FILE* f = std::fopen(path, "w");
     if (!f) KorvalError(number, where, cantopen);
-    outputs.push_back({f, "", path});
+    outputs.push_back({f, "", path, ""});
     return f;
   }
+  // Two outputs of one run naming one file (-o naming the alias file):
+  // one of them would be lost.
+  std::string key = Designated(path, exists);
+  for (const Output& o : outputs)
+    if (o.key == key) {
+      std::snprintf(errst, sizeof errst, "Output file %s is already an output of this run", path);
+      KorvalError(962, where, errst);
+    }
   // The file that the name designates (through symbolic links), and the
   // temporary file beside it.
   std::string final = path;
@@ -89,6 +138,7 @@ FILE* OpenOutputFile(const char* path, int number, const char* where, const char
     umask(mask);
     mode = 0666 & ~mask;
   }
+  NoteTemp(name.data());
   fchmod(fd, mode);
   FILE* f = fdopen(fd, "w");
   if (!f) {
@@ -96,7 +146,7 @@ FILE* OpenOutputFile(const char* path, int number, const char* where, const char
     unlink(name.data());
     KorvalError(number, where, cantopen);
   }
-  outputs.push_back({f, name.data(), final});
+  outputs.push_back({f, name.data(), final, key});
   return f;
 }
 
@@ -125,5 +175,6 @@ int FinishOutputFiles(int status) {
     }
     if (status != 0) unlink(o.temp.c_str());
   }
+  temps = 0;
   return status;
 }

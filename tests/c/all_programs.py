@@ -9,8 +9,9 @@ case's "-- RUN:" line names, the example's own name, else "main"):
 `korval F MAIN -e -v -s` writes a simulator (the checks of -v refuse
 what is no program: combinational loops, type errors), which is compiled by gcc and
 clang in C99, gcc in C23 (c2x), and gcc with the address and
-undefined-behaviour sanitizers, with the warnings of the trace tests; each
-compiler must be silent. Every build runs on the same pseudo-random input
+undefined-behaviour sanitizers, with the warnings of the trace tests and
+-pedantic-errors (strict ISO C: no empty initialiser, no array without
+elements); each compiler must be silent. Every build runs on the same pseudo-random input
 trace (fixed seed per program; values drawn from each input's type, a
 clocked input given only in the cycles where its whole clock chain is
 true): each must end with status 0 without a sanitizer report (or with
@@ -38,8 +39,8 @@ import sys
 import tempfile
 import zlib
 
-FLAGS = ["-Wall", "-Werror=implicit-function-declaration", "-Werror=implicit-int",
-         "-Werror=return-type", "-Werror=format", "-Werror=uninitialized"]
+FLAGS = ["-Wall", "-pedantic-errors", "-Werror=implicit-function-declaration",
+         "-Werror=implicit-int", "-Werror=return-type", "-Werror=format", "-Werror=uninitialized"]
 BUILDS = [("gcc99", ["gcc", "-std=c99"]),
           ("clang99", ["clang", "-std=c99"]),
           ("gcc23", ["gcc", "-std=c2x"]),

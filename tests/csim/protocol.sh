@@ -3,7 +3,9 @@
 # of the inputs present in it; words of each type, bad words and lines with
 # too few or too many words (status 2, a message naming the input or the
 # line, earlier cycles kept), a node without inputs (one cycle per line),
-# clocked inputs, options, and the prompts of the interactive mode.
+# clocked inputs, options, the files it writes (a waveform never replacing
+# the input trace nor, on a failing run, an earlier waveform; a write that
+# fails is status 4), and the prompts of the interactive mode.
 #   protocol.sh KORVAL
 set -u
 korval=$1
@@ -73,6 +75,28 @@ grep -q -- '-h' help && grep -q 'b (bool)' help && grep -q 'r2' help \
   || { echo "--- -h does not list the options and names:"; cat help; fail=1; }
 ./sim -bogus </dev/null >/dev/null 2>&1
 [ $? -eq 2 ] || { echo "--- an unknown option does not end with status 2"; fail=1; }
+# The waveform file: the input trace is refused as one (both kept); a
+# failing run keeps the waveform written before and leaves no temporary
+# file; a successful one replaces it, keeping its permissions.
+printf 't 5 1\nf 6 2\n' >trace.in
+cp trace.in trace.orig
+./sim -vcd trace.in <trace.in >/dev/null 2>err
+[ $? -eq 2 ] && grep -q 'the waveform file trace.in is the standard input' err &&
+  cmp -s trace.in trace.orig || { echo "--- -vcd naming the input trace:"; cat err; fail=1; }
+./sim -vcd w.vcd <trace.in >/dev/null 2>err && grep -q '^#2$' w.vcd ||
+  { echo "--- -vcd w.vcd:"; cat err; fail=1; }
+chmod 640 w.vcd
+cp w.vcd w.orig
+printf 't 5 1\nf x 2\n' | ./sim -vcd w.vcd >/dev/null 2>err
+[ $? -eq 2 ] && cmp -s w.vcd w.orig || { echo "--- a failing run changed w.vcd"; fail=1; }
+printf 't 7 1\n' | ./sim -vcd w.vcd >/dev/null 2>err && ! cmp -s w.vcd w.orig &&
+  [ "$(stat -c %a w.vcd)" = 640 ] || { echo "--- w.vcd not replaced as it was"; fail=1; }
+[ -z "$(ls -A | grep korval-)" ] || { echo "--- temporary file left:"; ls -A; fail=1; }
+# A full disk: the outputs or the waveform lost is status 4.
+./sim <trace.in >/dev/full 2>err
+[ $? -eq 4 ] && grep -q 'cannot write the outputs' err || { echo "--- >/dev/full"; cat err; fail=1; }
+./sim -vcd /dev/full <trace.in >/dev/null 2>err
+[ $? -eq 4 ] && grep -q 'cannot write /dev/full' err || { echo "--- -vcd /dev/full"; cat err; fail=1; }
 # Interactive: standard input is a terminal (through script(1)).
 if command -v script >/dev/null 2>&1; then
   printf 't\n4\n2.5\n' >typed

@@ -1,7 +1,8 @@
 ;;; Reads Perle netlists form by form, case preserved, and checks them:
 ;;;   sbcl --script lisp_check.lisp FILE...
 ;;; In every node definition (de NAME (PARAMS...) [(let (BINDINGS...) CELLS...)]
-;;; or CELLS...), every symbol a cell reads is a parameter, a net bound by
+;;; or CELLS...), no parameter or net is named T or NIL in any case, every
+;;; symbol a cell reads is a parameter, a net bound by
 ;;; the let, or one of __name __clk __x __y; every binding is
 ;;; (NAME (net (catenate __name "NAME"))); every placement wrapper carries
 ;;; two integers or __x __y; every function or register cell defines a net
@@ -57,9 +58,15 @@
                     (unless (gethash (symbol-name s) bound)
                       (fault "~a read but not bound in ~s" (symbol-name s) inner))))))
 
+;; A symbol that a reader folding case would take as the constant T or NIL
+;; (this reader keeps the case: NIL itself reads as the constant).
+(defun constant-name-p (x)
+  (or (null x)
+      (and (symbolp x) (member (string-upcase (symbol-name x)) '("T" "NIL") :test #'equal))))
+
 (defun binding-p (b)
   "(N (net (catenate __name \"N\")))"
-  (and (consp b) (symbolp (car b)) (car b) (= (length b) 2)
+  (and (consp b) (symbolp (car b)) (car b) (not (constant-name-p (car b))) (= (length b) 2)
        (let ((net (second b)))
          (and (consp net) (name-is (first net) "net") (= (length net) 2)
               (let ((cat (second net)))
@@ -75,7 +82,7 @@
     (let ((bound (make-hash-table :test #'equal))
           (defined (make-hash-table :test #'equal)))
       (dolist (p params)
-        (if (and (symbolp p) p)
+        (if (and (symbolp p) p (not (constant-name-p p)))
             (setf (gethash (symbol-name p) bound) t)
             (fault "bad parameter ~s" p)))
       (dolist (s '("__name" "__clk" "__x" "__y"))

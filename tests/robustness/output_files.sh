@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Output files are never lost: a failing run keeps an existing -o file (and
 # alias file) byte for byte and leaves no temporary file behind; -o naming
-# an input is refused; a failed write is status 1; a successful run
-# replaces the file and keeps its permissions.
+# an input or another output of the run is refused; a failed write is
+# status 1; a run killed by a signal leaves no temporary file; a root name
+# that is not a C identifier is refused; a successful run replaces the
+# file and keeps its permissions.
 set -u
 korval=$1
 tmp=$(mktemp -d)
@@ -58,6 +60,61 @@ for target in main.lus ./lib.lus; do
   [ $? -eq 1 ] || fail "-o $target: status"
   grep -q "Output file $target is an input file" err || fail "-o $target: message"
   cmp -s main.lus main.orig && cmp -s lib.lus lib.orig || fail "-o $target: input changed"
+done
+
+# -o naming the alias file, new or existing, by any path: refused, the
+# alias file as it was.
+for target in main.ali ./main.ali ../$(basename "$tmp")/main.ali; do
+  rm -f main.ali
+  "$korval" main.lus main -e -a -l -o $target >/dev/null 2>err
+  [ $? -eq 1 ] && grep -q "KorvalError 962" err &&
+    grep -q "Output file $target is already an output of this run" err || fail "-o $target"
+  [ ! -e main.ali ] || fail "-o $target: alias file written"
+  echo "previous contents" >main.ali
+  "$korval" main.lus main -e -a -l -o $target >/dev/null 2>err && fail "-o $target succeeded"
+  keep main.ali
+done
+
+# -R: the root name starts the C function's name.
+for root in "a b" "9a" "a-b"; do
+  "$korval" main.lus main -e -c -R "$root" -o step.c >/dev/null 2>err
+  [ $? -eq 1 ] && grep -q "Root name $root is not a C identifier" err || fail "-R '$root'"
+  [ ! -e step.c ] && [ ! -e step.h ] || fail "-R '$root': C written"
+done
+"$korval" main.lus main -e -c -R _r2 -o step.c >/dev/null 2>err || fail "-R _r2"
+grep -q "void _r2__main (bool a, bool\* b)" step.h || fail "-R _r2: function name"
+rm -f step.c step.h
+
+# SIGTERM or SIGHUP while the output is written: the temporary
+# file goes with the run. The program is long enough for the writing to be
+# seen; the signal is sent as soon as the temporary file appears (SIGINT
+# is ignored by a job that a script starts in the background).
+awk 'BEGIN {
+  n = 300000
+  print "node big(a: int) returns (b: int);"
+  printf "var x0"; for (i = 1; i < n; i++) printf ", x%d", i; print ": int;"
+  print "let x0 = a;"
+  for (i = 1; i < n; i++) printf "x%d = x%d + 1;\n", i, i - 1
+  printf "b = x%d; tel\n", n - 1
+}' >big.lus
+for sig in TERM HUP; do
+  "$korval" big.lus big -l -o big_out.lus >/dev/null 2>err &
+  pid=$!
+  seen=0
+  for _ in $(seq 1 5000); do
+    if ls -A | grep -q '^\.big_out\.lus\.korval-'; then
+      seen=1
+      kill -$sig $pid
+      break
+    fi
+    sleep 0.002
+  done
+  wait $pid
+  status=$?
+  [ $seen -eq 1 ] || fail "SIG$sig: no temporary file seen"
+  [ $status -eq $((128 + $(kill -l $sig))) ] || fail "SIG$sig: status $status"
+  [ -z "$(ls -A | grep korval-)" ] || fail "SIG$sig: temporary file left"
+  [ ! -e big_out.lus ] || fail "SIG$sig: output written"
 done
 
 # A directory, a full device, standard output on a full device.
