@@ -2,6 +2,7 @@
 """Checks the BLIF netlists korval writes with real synthesis tools.
 
     blif_check.py KORVAL TESTS_DIR [--programs | --traces | --model | --random [N] | --csim [N]]
+                  [--shard K/N]
 
 1. Validity: every program of tests/golden/blif (the runs that succeed)
    and of tests/blif/traces is written under -h and under -p; each file
@@ -29,6 +30,10 @@
    under -p on the same random inputs as their C simulator (-e -v -s,
    compiled by gcc): the
    outputs agree cycle by cycle wherever the C simulator writes a value.
+
+With --shard K/N, parts 4 and 5 check only the programs whose index is K
+modulo N (the random programs are generated all the same, so that each
+keeps its text), and the suite runs the N shards in parallel.
 """
 import os
 import random
@@ -43,6 +48,7 @@ from all_programs import c_interface  # noqa: E402
 
 KORVAL = None
 EXPAND = []  # ["-e"] when the expansion is available
+SHARD = (0, 1)  # (K, N): the programs whose index is K modulo N
 failures = []
 
 
@@ -422,6 +428,8 @@ def random_programs(tmp, count):
         with open(lus, "w") as f:
             f.write(g.program())
         cycles = [[str(rnd.randint(0, 1)) for _ in g.ins] for _ in range(8)]
+        if n % SHARD[1] != SHARD[0]:
+            continue
         check_trace(lus, tmp, cycles, g.run(cycles), "random%d" % n)
 
 
@@ -500,7 +508,9 @@ def csim_programs(tmp, root, count):
     for top in ("examples", "tests"):
         for dirpath, _, files in os.walk(os.path.join(root, top)):
             progs += [os.path.join(dirpath, f) for f in files if f.endswith(".lus")]
-    for lus in sorted(progs):
+    for index, lus in enumerate(sorted(progs)):
+        if index % SHARD[1] != SHARD[0]:
+            continue
         first = open(lus, errors="replace").readline()
         m = re.match(r"-- RUN: korval %s ([A-Za-z_]\w*)", first)
         node = m.group(1) if m else os.path.basename(lus)[:-4] if "/examples/" in lus else "main"
@@ -511,21 +521,32 @@ def csim_programs(tmp, root, count):
     print("%d test and example programs encoded and compared with the C simulator "
           "(%d not boolean, refused or without outputs)" % (done, skipped))
     rnd = random.Random(20261215)
+    compared = 0
     for n in range(count):
         g = Gen(rnd, True)
         g.build()
         lus = os.path.join(tmp, "crandom%d.lus" % n)
+        if (len(progs) + n) % SHARD[1] != SHARD[0]:
+            continue
+        compared += 1
         with open(lus, "w") as f:
             f.write(g.program())
         if not csim_compare(lus, "main", tmp, "random%d" % n):
             fail("random%d: not encoded or not simulated" % n)
-    print("%d random programs compared with the C simulator" % count)
+    print("%d random programs compared with the C simulator" % compared)
 
 
 def main():
-    global KORVAL, EXPAND
-    KORVAL, tests = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    what = sys.argv[3] if len(sys.argv) > 3 else "--all"
+    global KORVAL, EXPAND, SHARD
+    args = sys.argv[1:]
+    if "--shard" in args:
+        i = args.index("--shard")
+        k, n = (int(x) for x in args[i + 1].split("/"))
+        SHARD = (k, n)
+        del args[i:i + 2]
+    KORVAL, tests = os.path.abspath(args[0]), os.path.abspath(args[1])
+    what = args[2] if len(args) > 2 else "--all"
+    count = int(args[3]) if len(args) > 3 else 30
     with tempfile.TemporaryDirectory() as tmp:
         probe = os.path.join(tmp, "probe.lus")
         with open(probe, "w") as f:
@@ -571,9 +592,9 @@ def main():
                 progs.append(lus)
             model_programs(tmp, progs)
         if what in ("--all", "--csim") and EXPAND:
-            csim_programs(tmp, os.path.dirname(tests), int(sys.argv[4]) if len(sys.argv) > 4 else 30)
+            csim_programs(tmp, os.path.dirname(tests), count)
         if what in ("--all", "--random"):
-            random_programs(tmp, int(sys.argv[4]) if len(sys.argv) > 4 else 30)
+            random_programs(tmp, count)
     if failures:
         print("%d failure(s)" % len(failures))
         sys.exit(1)

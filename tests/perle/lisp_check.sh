@@ -5,7 +5,9 @@
 # checked by lisp_check.lisp: every symbol a cell reads is bound, every
 # cell output is defined once.
 #
-#   lisp_check.sh KORVAL SOURCE_DIR
+#   lisp_check.sh KORVAL SOURCE_DIR [K/N]
+#
+# With K/N only the programs whose index is K modulo N are checked.
 #
 # A program the encoding leaves with operators the board has no cell for
 # (arithmetic: error 562), or that does not expand, is skipped; any other
@@ -14,6 +16,8 @@ set -u
 korval=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib/shard.sh
+. "$here/../lib/shard.sh" "${3:-0/1}"
 if ! command -v sbcl >/dev/null; then
   echo "sbcl is not installed"
   exit 77
@@ -44,6 +48,7 @@ written=()
 skipped=0
 n=0
 while IFS= read -r lus; do
+  in_shard || continue
   dir=$(dirname "$lus")
   base=$(basename "$lus" .lus)
   node=$(main_node "$lus")
