@@ -31,6 +31,9 @@
    compiled by gcc): the
    outputs agree cycle by cycle wherever the C simulator writes a value.
 
+In the sanitized build (environment KORVAL_ONLY=1) only korval runs: the
+plain build gives yosys, berkeley-abc and gcc the same files.
+
 With --shard K/N, parts 4 and 5 check only the programs whose index is K
 modulo N (the random programs are generated all the same, so that each
 keeps its text), and the suite runs the N shards in parallel.
@@ -49,6 +52,8 @@ from all_programs import c_interface  # noqa: E402
 KORVAL = None
 EXPAND = []  # ["-e"] when the expansion is available
 SHARD = (0, 1)  # (K, N): the programs whose index is K modulo N
+# False in the sanitized build: korval's files are written, not fed to the tools.
+CONSUMERS = os.environ.get("KORVAL_ONLY", "0") != "1"
 failures = []
 
 
@@ -98,6 +103,8 @@ def check_lines(path, text):
 
 
 def tool_check(path, f2, top):
+    if not CONSUMERS:
+        return
     p = subprocess.run(["yosys", "-q", "-p", "read_blif %s; hierarchy -top %s; check -assert" % (f2, top)],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if p.returncode != 0 or "arning" in p.stdout:
@@ -120,7 +127,7 @@ def validate(path):
     with open(f2, "w") as f:
         f.write(main)
     tool_check(path, f2, name)
-    if idc:
+    if idc and CONSUMERS:
         f3 = path + ".idc.blif"
         with open(f3, "w") as f:
             f.write(idc)
@@ -202,6 +209,8 @@ def compare_netlist(out, mode, ins, outs, cycles, expected, label, words):
     cycles and compares every output with the expected trace ("-" expects
     nothing); words name the two sides in the messages."""
     f2, name = validate(out)
+    if not CONSUMERS:
+        return
     got, msg = simulate(f2, name, ins, outs, cycles, mode == "-h")
     if got is None:
         fail("%s %s: yosys sat failed: %s" % (label, mode, msg))
@@ -438,7 +447,8 @@ def random_programs(tmp, count):
 def c_simulate(lus, node, tmp, cycles_n, seed):
     """Compiles the C simulator of lus and runs it on random booleans.
     Returns (input names, per-cycle input values, output names, per-cycle
-    outputs) or a message when the program is not boolean."""
+    outputs), a message when the program is not boolean, or None in the
+    sanitized build, where it is not compiled."""
     sim = os.path.join(tmp, "sim.c")
     p = subprocess.run([KORVAL, lus, node, "-e", "-v", "-s", "-o", sim], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        text=True, cwd=os.path.dirname(lus) or ".")
@@ -452,6 +462,8 @@ def c_simulate(lus, node, tmp, cycles_n, seed):
         m = re.search(r"static int %s\[\d*\] =\s*\{(.*?)\}" % table, c_text, re.S)
         if m and set(re.findall(r"-?\d+", m.group(1))) - {"0"}:
             return "not a boolean program"
+    if not CONSUMERS:
+        return None  # (korval wrote the simulator; it is not compiled)
     exe = os.path.join(tmp, "sim")
     p = subprocess.run(["gcc", "-std=c99", "-w", sim, "-o", exe, "-lm"], stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True)
@@ -487,6 +499,8 @@ def csim_compare(lus, node, tmp, label, cycles_n=12):
             return 0
         outs[mode] = out
     got = c_simulate(lus, node, tmp, cycles_n, zlib.crc32(label.encode()))
+    if got is None:
+        return 1
     if isinstance(got, str):
         return 0
     ins, cycles, outputs, expected = got

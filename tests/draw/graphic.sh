@@ -13,6 +13,9 @@
 #
 #   graphic.sh KORVAL SOURCE_DIR [K/N]
 #
+# In the sanitized build (KORVAL_ONLY=1) the simulators of the round trips
+# are not compiled: the plain build compiles the same C.
+#
 # With K/N only the items (round trips, programs drawn, drawings and
 # garbage read) whose index is K modulo N are checked.
 set -u
@@ -46,7 +49,7 @@ for lus in "$src"/tests/draw/roundtrip/*.lus; do
     echo "FAIL: round trip of $name changes the equations"; cat "$work/diff"; fail=1
   fi
   # The program read back computes what the original computes.
-  if ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.back.lus" main \
+  if [ "${KORVAL_ONLY:-0}" != 1 ] && ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.back.lus" main \
        >"$work/cmp" 2>&1; then
     echo "FAIL: round trip of $name: the C simulators differ"; cat "$work/cmp"; fail=1
   fi
@@ -72,7 +75,7 @@ for lus in "$src"/tests/draw/roundtrip/*.lus; do
             >"$work/diff"; then
     echo "FAIL: expanded round trip of $name changes the equations"; cat "$work/diff"; fail=1
   fi
-  if ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.eback.lus" main \
+  if [ "${KORVAL_ONLY:-0}" != 1 ] && ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.eback.lus" main \
        >"$work/cmp" 2>&1; then
     echo "FAIL: expanded round trip of $name: the C simulators differ"; cat "$work/cmp"; fail=1
   fi

@@ -13,7 +13,11 @@ korval=$1
 src=$2
 # shellcheck source=../lib/shard.sh
 . "$(dirname "$0")/../lib/shard.sh" "${3:-0/1}"
-command -v gs >/dev/null || { echo "ghostscript (gs) is not installed"; exit 1; }
+# In the sanitized build (KORVAL_ONLY=1) only korval runs: the plain build
+# gives ghostscript the same drawings.
+korval_only=${KORVAL_ONLY:-0}
+[ "$korval_only" = 1 ] || command -v gs >/dev/null || {
+  echo "ghostscript (gs) is not installed"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -30,8 +34,9 @@ render() {  # render LUS NODE [OPTIONS...]
     fail=1
     return
   fi
-  if ! gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$ps" >"$work/gs.out" 2>"$work/gs.err" \
-     || [ -s "$work/gs.err" ] || [ -s "$work/gs.out" ]; then
+  if [ "$korval_only" != 1 ] && {
+       ! gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$ps" >"$work/gs.out" 2>"$work/gs.err" ||
+         [ -s "$work/gs.err" ] || [ -s "$work/gs.out" ]; }; then
     echo "FAIL: gs on the drawing of $lus $node $*"
     head -20 "$work/gs.err" "$work/gs.out"
     fail=1

@@ -18,7 +18,10 @@ src=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib/shard.sh
 . "$here/../lib/shard.sh" "${3:-0/1}"
-if ! command -v sbcl >/dev/null; then
+# In the sanitized build (KORVAL_ONLY=1) only korval runs: the plain build
+# gives the Lisp reader the same netlists.
+korval_only=${KORVAL_ONLY:-0}
+if [ "$korval_only" != 1 ] && ! command -v sbcl >/dev/null; then
   echo "sbcl is not installed"
   exit 77
 fi
@@ -80,5 +83,5 @@ if [ "${#written[@]}" -eq 0 ]; then
   echo "FAIL: no netlist written"
   fail=1
 fi
-sbcl --script "$here/lisp_check.lisp" "${written[@]}" || fail=1
+[ "$korval_only" = 1 ] || sbcl --script "$here/lisp_check.lisp" "${written[@]}" || fail=1
 exit $fail
