@@ -2,6 +2,7 @@
 """Checks the BLIF netlists korval writes with real synthesis tools.
 
     blif_check.py KORVAL TESTS_DIR [--programs | --traces | --model | --random [N] | --csim [N]]
+                  [--shard K/N]
 
 1. Validity: every program of tests/golden/blif (the runs that succeed)
    and of tests/blif/traces is written under -h and under -p; each file
@@ -29,6 +30,13 @@
    under -p on the same random inputs as their C simulator (-e -v -s,
    compiled by gcc): the
    outputs agree cycle by cycle wherever the C simulator writes a value.
+
+In the sanitized build (environment KORVAL_ONLY=1) only korval runs: the
+plain build gives yosys, berkeley-abc and gcc the same files.
+
+With --shard K/N, parts 4 and 5 check only the programs whose index is K
+modulo N (the random programs are generated all the same, so that each
+keeps its text), and the suite runs the N shards in parallel.
 """
 import os
 import random
@@ -43,6 +51,9 @@ from all_programs import c_interface  # noqa: E402
 
 KORVAL = None
 EXPAND = []  # ["-e"] when the expansion is available
+SHARD = (0, 1)  # (K, N): the programs whose index is K modulo N
+# False in the sanitized build: korval's files are written, not fed to the tools.
+CONSUMERS = os.environ.get("KORVAL_ONLY", "0") != "1"
 failures = []
 
 
@@ -92,6 +103,8 @@ def check_lines(path, text):
 
 
 def tool_check(path, f2, top):
+    if not CONSUMERS:
+        return
     p = subprocess.run(["yosys", "-q", "-p", "read_blif %s; hierarchy -top %s; check -assert" % (f2, top)],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if p.returncode != 0 or "arning" in p.stdout:
@@ -114,7 +127,7 @@ def validate(path):
     with open(f2, "w") as f:
         f.write(main)
     tool_check(path, f2, name)
-    if idc:
+    if idc and CONSUMERS:
         f3 = path + ".idc.blif"
         with open(f3, "w") as f:
             f.write(idc)
@@ -196,6 +209,8 @@ def compare_netlist(out, mode, ins, outs, cycles, expected, label, words):
     cycles and compares every output with the expected trace ("-" expects
     nothing); words name the two sides in the messages."""
     f2, name = validate(out)
+    if not CONSUMERS:
+        return
     got, msg = simulate(f2, name, ins, outs, cycles, mode == "-h")
     if got is None:
         fail("%s %s: yosys sat failed: %s" % (label, mode, msg))
@@ -422,6 +437,8 @@ def random_programs(tmp, count):
         with open(lus, "w") as f:
             f.write(g.program())
         cycles = [[str(rnd.randint(0, 1)) for _ in g.ins] for _ in range(8)]
+        if n % SHARD[1] != SHARD[0]:
+            continue
         check_trace(lus, tmp, cycles, g.run(cycles), "random%d" % n)
 
 
@@ -430,7 +447,8 @@ def random_programs(tmp, count):
 def c_simulate(lus, node, tmp, cycles_n, seed):
     """Compiles the C simulator of lus and runs it on random booleans.
     Returns (input names, per-cycle input values, output names, per-cycle
-    outputs) or a message when the program is not boolean."""
+    outputs), a message when the program is not boolean, or None in the
+    sanitized build, where it is not compiled."""
     sim = os.path.join(tmp, "sim.c")
     p = subprocess.run([KORVAL, lus, node, "-e", "-v", "-s", "-o", sim], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        text=True, cwd=os.path.dirname(lus) or ".")
@@ -444,6 +462,8 @@ def c_simulate(lus, node, tmp, cycles_n, seed):
         m = re.search(r"static int %s\[\d*\] =\s*\{(.*?)\}" % table, c_text, re.S)
         if m and set(re.findall(r"-?\d+", m.group(1))) - {"0"}:
             return "not a boolean program"
+    if not CONSUMERS:
+        return None  # (korval wrote the simulator; it is not compiled)
     exe = os.path.join(tmp, "sim")
     p = subprocess.run(["gcc", "-std=c99", "-w", sim, "-o", exe, "-lm"], stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True)
@@ -479,6 +499,8 @@ def csim_compare(lus, node, tmp, label, cycles_n=12):
             return 0
         outs[mode] = out
     got = c_simulate(lus, node, tmp, cycles_n, zlib.crc32(label.encode()))
+    if got is None:
+        return 1
     if isinstance(got, str):
         return 0
     ins, cycles, outputs, expected = got
@@ -500,7 +522,9 @@ def csim_programs(tmp, root, count):
     for top in ("examples", "tests"):
         for dirpath, _, files in os.walk(os.path.join(root, top)):
             progs += [os.path.join(dirpath, f) for f in files if f.endswith(".lus")]
-    for lus in sorted(progs):
+    for index, lus in enumerate(sorted(progs)):
+        if index % SHARD[1] != SHARD[0]:
+            continue
         first = open(lus, errors="replace").readline()
         m = re.match(r"-- RUN: korval %s ([A-Za-z_]\w*)", first)
         node = m.group(1) if m else os.path.basename(lus)[:-4] if "/examples/" in lus else "main"
@@ -511,21 +535,32 @@ def csim_programs(tmp, root, count):
     print("%d test and example programs encoded and compared with the C simulator "
           "(%d not boolean, refused or without outputs)" % (done, skipped))
     rnd = random.Random(20261215)
+    compared = 0
     for n in range(count):
         g = Gen(rnd, True)
         g.build()
         lus = os.path.join(tmp, "crandom%d.lus" % n)
+        if (len(progs) + n) % SHARD[1] != SHARD[0]:
+            continue
+        compared += 1
         with open(lus, "w") as f:
             f.write(g.program())
         if not csim_compare(lus, "main", tmp, "random%d" % n):
             fail("random%d: not encoded or not simulated" % n)
-    print("%d random programs compared with the C simulator" % count)
+    print("%d random programs compared with the C simulator" % compared)
 
 
 def main():
-    global KORVAL, EXPAND
-    KORVAL, tests = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    what = sys.argv[3] if len(sys.argv) > 3 else "--all"
+    global KORVAL, EXPAND, SHARD
+    args = sys.argv[1:]
+    if "--shard" in args:
+        i = args.index("--shard")
+        k, n = (int(x) for x in args[i + 1].split("/"))
+        SHARD = (k, n)
+        del args[i:i + 2]
+    KORVAL, tests = os.path.abspath(args[0]), os.path.abspath(args[1])
+    what = args[2] if len(args) > 2 else "--all"
+    count = int(args[3]) if len(args) > 3 else 30
     with tempfile.TemporaryDirectory() as tmp:
         probe = os.path.join(tmp, "probe.lus")
         with open(probe, "w") as f:
@@ -571,9 +606,9 @@ def main():
                 progs.append(lus)
             model_programs(tmp, progs)
         if what in ("--all", "--csim") and EXPAND:
-            csim_programs(tmp, os.path.dirname(tests), int(sys.argv[4]) if len(sys.argv) > 4 else 30)
+            csim_programs(tmp, os.path.dirname(tests), count)
         if what in ("--all", "--random"):
-            random_programs(tmp, int(sys.argv[4]) if len(sys.argv) > 4 else 30)
+            random_programs(tmp, count)
     if failures:
         print("%d failure(s)" % len(failures))
         sys.exit(1)

@@ -7,16 +7,17 @@
 For each .lus under examples/ and tests/ (main node: the one a golden
 case's "-- RUN:" line names, the example's own name, else "main"):
 `korval F MAIN -e -v -s` writes a simulator (the checks of -v refuse
-what is no program: combinational loops, type errors), which is compiled by gcc and
-clang in C99, gcc in C23 (c2x), and gcc with the address and
-undefined-behaviour sanitizers, with the warnings of the trace tests and
--pedantic-errors (strict ISO C: no empty initialiser, no array without
-elements); each compiler must be silent. Every build runs on the same pseudo-random input
-trace (fixed seed per program; values drawn from each input's type, a
-clocked input given only in the cycles where its whole clock chain is
-true): each must end with status 0 without a sanitizer report (or with
-status 3 after the message of a division by zero, every earlier cycle
-written), and the four must write the same outputs and the same warnings.
+what is no program: combinational loops, type errors), which is compiled,
+with the warnings of the trace tests and -pedantic-errors (strict ISO C:
+no empty initialiser, no array without elements), by gcc in C99, by clang
+in C99 with the address and undefined-behaviour sanitizers, and checked by
+gcc in C23 (c2x, syntax and warnings only); each compiler must be silent. The two
+builds run on the same pseudo-random input trace (fixed seed per program;
+values drawn from each input's type, a clocked input given only in the
+cycles where its whole clock chain is true): each must end with status 0
+without a sanitizer report (or with status 3 after the message of a
+division by zero, every earlier cycle written), and both must write the
+same outputs and the same warnings.
 
 --shard K/N takes the programs whose index in the sorted list is K modulo
 N (the suite runs the N shards as separate tests, in parallel).
@@ -41,10 +42,13 @@ import zlib
 
 FLAGS = ["-Wall", "-pedantic-errors", "-Werror=implicit-function-declaration",
          "-Werror=implicit-int", "-Werror=return-type", "-Werror=format", "-Werror=uninitialized"]
-BUILDS = [("gcc99", ["gcc", "-std=c99"]),
-          ("clang99", ["clang", "-std=c99"]),
-          ("gcc23", ["gcc", "-std=c2x"]),
-          ("asan", ["gcc", "-std=c99", "-g", "-fsanitize=address,undefined", "-fno-sanitize-recover=all"])]
+# Each build: its label, the compiler's command, and whether the simulator
+# is linked and run (the C23 dialect is only checked: its code would be
+# gcc99's).
+BUILDS = [("gcc99", ["gcc", "-std=c99"], True),
+          ("clang99-san", ["clang", "-std=c99", "-g", "-fsanitize=address,undefined",
+                           "-fno-sanitize-recover=all"], True),
+          ("gcc23", ["gcc", "-std=c2x", "-fsyntax-only"], False)]
 SAN_ENV = dict(os.environ, ASAN_OPTIONS="exitcode=86:detect_leaks=1", UBSAN_OPTIONS="exitcode=86:halt_on_error=1")
 
 
@@ -239,13 +243,15 @@ def run_program(korval, lus, node, cycles, rel, korval_only=False):
         if trace is None:
             return "fail", why
         outs = {}
-        for label, cc in BUILDS:
+        for label, cc, run in BUILDS:
             exe = os.path.join(tmp, "sim_" + label)
-            cp = subprocess.run(cc + FLAGS + [sim, "-o", exe, "-lm"], cwd=tmp, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, errors="replace")
+            cp = subprocess.run(cc + FLAGS + [sim] + (["-o", exe, "-lm"] if run else []), cwd=tmp,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
             if cp.returncode != 0 or cp.stdout.strip():
                 return "fail", "%s: the compiler %s:\n%s" % (
                     label, "fails" if cp.returncode else "is not silent", cp.stdout[-1500:])
+            if not run:
+                continue
             rp = simulate(exe, trace)
             if rp is None:
                 return "fail", "%s: the simulator does not end" % label
@@ -299,7 +305,7 @@ def main():
             print("refused by korval: %s (%s)" % (rel, msg))
         elif what == "fail":
             print("FAIL: %s\n%s" % (rel, msg))
-    what = "written by korval" if korval_only else "compiled and run by 4 builds with the same traces"
+    what = "written by korval" if korval_only else "compiled and run by gcc and clang with the same traces"
     print("%d programs: %d %s, %d refused by korval, %d failed"
           % (len(programs), counts["ran"], what, counts["refused"], counts["fail"]))
     sys.exit(1 if counts["fail"] else 0)

@@ -11,10 +11,18 @@
 #     copies of them and on garbage ends with status 0 or 1, never with a
 #     signal or a sanitizer report.
 #
-#   graphic.sh KORVAL SOURCE_DIR
+#   graphic.sh KORVAL SOURCE_DIR [K/N]
+#
+# In the sanitized build (KORVAL_ONLY=1) the simulators of the round trips
+# are not compiled: the plain build compiles the same C.
+#
+# With K/N only the items (round trips, programs drawn, drawings and
+# garbage read) whose index is K modulo N are checked.
 set -u
 korval=$1
 src=$2
+# shellcheck source=../lib/shard.sh
+. "$(dirname "$0")/../lib/shard.sh" "${3:-0/1}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Sanitizer reports must not pass for an ordinary error's status 1.
@@ -27,6 +35,7 @@ equations() { sed -n '/^let$/,/^tel$/p' "$1"; }
 # 1. Round trip.
 simulated=0
 for lus in "$src"/tests/draw/roundtrip/*.lus; do
+  in_shard || continue
   name=$(basename "$lus" .lus)
   if ! "$korval" "$lus" main -d -K -o "$work/$name.ps" >/dev/null 2>"$work/err" \
      || ! "$korval" -g "$work/$name.ps" 2>"$work/err" | tail -n +2 >"$work/$name.back.lus" \
@@ -40,7 +49,7 @@ for lus in "$src"/tests/draw/roundtrip/*.lus; do
     echo "FAIL: round trip of $name changes the equations"; cat "$work/diff"; fail=1
   fi
   # The program read back computes what the original computes.
-  if ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.back.lus" main \
+  if [ "${KORVAL_ONLY:-0}" != 1 ] && ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.back.lus" main \
        >"$work/cmp" 2>&1; then
     echo "FAIL: round trip of $name: the C simulators differ"; cat "$work/cmp"; fail=1
   fi
@@ -50,6 +59,7 @@ done
 # 1b. The same after expansion (when available): inlined locals keep their
 # global names through the drawing.
 for lus in "$src"/tests/draw/roundtrip/*.lus; do
+  in_shard || continue
   name=$(basename "$lus" .lus)
   "$korval" "$lus" main -e -l >"$work/orig.l" 2>/dev/null || continue
   if ! "$korval" "$lus" main -e -d -K -o "$work/$name.e.ps" >/dev/null 2>"$work/err" \
@@ -65,7 +75,7 @@ for lus in "$src"/tests/draw/roundtrip/*.lus; do
             >"$work/diff"; then
     echo "FAIL: expanded round trip of $name changes the equations"; cat "$work/diff"; fail=1
   fi
-  if ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.eback.lus" main \
+  if [ "${KORVAL_ONLY:-0}" != 1 ] && ! python3 "$src/tests/c/csim_compare.py" "$korval" "$lus" main "$work/$name.eback.lus" main \
        >"$work/cmp" 2>&1; then
     echo "FAIL: expanded round trip of $name: the C simulators differ"; cat "$work/cmp"; fail=1
   fi
@@ -74,9 +84,11 @@ done
 echo "$simulated round trips simulated in C alike"
 
 # 2. The hand-made drawing.
-"$korval" -g "$src/tests/golden/graphic/and.ps" | tail -n +2 >"$work/fixture.lus"
-if ! "$korval" "$work/fixture.lus" main -l >/dev/null 2>"$work/err"; then
-  echo "FAIL: the text read from the hand-made drawing is refused"; cat "$work/err"; fail=1
+if [ "$shard_k" -eq 0 ]; then
+  "$korval" -g "$src/tests/golden/graphic/and.ps" | tail -n +2 >"$work/fixture.lus"
+  if ! "$korval" "$work/fixture.lus" main -l >/dev/null 2>"$work/err"; then
+    echo "FAIL: the text read from the hand-made drawing is refused"; cat "$work/err"; fail=1
+  fi
 fi
 
 # 3. Robustness.
@@ -94,16 +106,21 @@ drawings=()
 for lus in "$src"/tests/draw/roundtrip/*.lus "$src"/examples/*.lus; do
   node=main
   [[ $lus == */examples/* ]] && node=$(basename "$lus" .lus)
+  in_shard || continue
   ps=$work/d$((${#drawings[@]})).ps
   "$korval" "$lus" "$node" -d -o "$ps" >/dev/null 2>&1 && drawings+=("$ps")
 done
 while IFS= read -r lus; do
   node=$(head -n 1 "$lus" | sed -n 's/^-- RUN: korval %s \([A-Za-z_][A-Za-z0-9_]*\).*/\1/p')
   [ -n "$node" ] || continue
+  in_shard || continue
   ps=$work/d$((${#drawings[@]})).ps
   "$korval" "$lus" "$node" -d -o "$ps" >/dev/null 2>&1 && drawings+=("$ps")
 done < <(find "$src/tests/golden" -name '*.lus' | sort)
-for ps in "${drawings[@]}" "$src"/tests/golden/graphic/*.ps; do
+for ps in "$src"/tests/golden/graphic/*.ps; do
+  in_shard && drawings+=("$ps")
+done
+for ps in "${drawings[@]}"; do
   survive "$ps" "$ps"
   size=$(wc -c <"$ps")
   for cut in 7 333 2500 6000 15000; do
@@ -133,6 +150,6 @@ for i in range(60):
         data = b"".join(parts)
     open(f"{work}/garbage{i}.ps", "wb").write(data)
 PY
-for g in "$work"/garbage*.ps; do survive "$g" "garbage $(basename "$g")"; done
+for g in "$work"/garbage*.ps; do in_shard && survive "$g" "garbage $(basename "$g")"; done
 echo "$runs drawings read"
 exit $fail

@@ -11,11 +11,13 @@
 set -u
 korval=$1
 src=$2
-shard=${3:-0/1}
-shard_k=${shard%/*}
-shard_n=${shard#*/}
-index=-1
-command -v gs >/dev/null || { echo "ghostscript (gs) is not installed"; exit 1; }
+# shellcheck source=../lib/shard.sh
+. "$(dirname "$0")/../lib/shard.sh" "${3:-0/1}"
+# In the sanitized build (KORVAL_ONLY=1) only korval runs: the plain build
+# gives ghostscript the same drawings.
+korval_only=${KORVAL_ONLY:-0}
+[ "$korval_only" = 1 ] || command -v gs >/dev/null || {
+  echo "ghostscript (gs) is not installed"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -32,8 +34,9 @@ render() {  # render LUS NODE [OPTIONS...]
     fail=1
     return
   fi
-  if ! gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$ps" >"$work/gs.out" 2>"$work/gs.err" \
-     || [ -s "$work/gs.err" ] || [ -s "$work/gs.out" ]; then
+  if [ "$korval_only" != 1 ] && {
+       ! gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage "$ps" >"$work/gs.out" 2>"$work/gs.err" ||
+         [ -s "$work/gs.err" ] || [ -s "$work/gs.out" ]; }; then
     echo "FAIL: gs on the drawing of $lus $node $*"
     head -20 "$work/gs.err" "$work/gs.out"
     fail=1
@@ -45,18 +48,18 @@ render() {  # render LUS NODE [OPTIONS...]
 # Draws lus with node, plain and expanded, when korval accepts it.
 try() {  # try LUS NODE
   local lus=$1 node=$2
-  index=$((index + 1))
-  [ $((index % shard_n)) -eq "$shard_k" ] || return 0
   if "$korval" "$lus" "$node" -l >/dev/null 2>&1; then render "$lus" "$node"; fi
   if "$korval" "$lus" "$node" -e -l >/dev/null 2>&1; then render "$lus" "$node" -e; fi
 }
 
 for lus in "$src"/examples/*.lus; do
+  in_shard || continue
   try "$lus" "$(basename "$lus" .lus)"
 done
 while IFS= read -r lus; do
   node=$(head -n 1 "$lus" | sed -n 's/^-- RUN: korval %s \([A-Za-z_][A-Za-z0-9_]*\).*/\1/p')
   [ -n "$node" ] || continue
+  in_shard || continue
   try "$lus" "$node"
 done < <(find "$src/tests/golden" -name '*.lus' | sort)
 
@@ -71,7 +74,7 @@ done < <(find "$src/tests/golden" -name '*.lus' | sort)
   printf ': bool) returns (z: bool);\nlet\n  z = wide('
   for i in $(seq 1 200); do printf 'a%d' "$i"; [ "$i" -lt 200 ] && printf ', '; done
   printf ');\ntel\n'
-} > "$work/wide.lus" && index=-1 && try "$work/wide.lus" main
+} > "$work/wide.lus" && try "$work/wide.lus" main
 
 echo "$drawn drawings rendered"
 [ "$drawn" -gt 0 ] || fail=1

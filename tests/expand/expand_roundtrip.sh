@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The expanded text of every test and example program reads back.
 #
-#   expand_roundtrip.sh KORVAL SOURCE_DIR same|structured
+#   expand_roundtrip.sh KORVAL SOURCE_DIR same|structured [K/N]
 #
 # same: every program expands with -e -l -A, and the expanded text
 # expands to exactly the same text: the expansion is idempotent. The runs
@@ -14,11 +14,14 @@
 # Programs that the expansion refuses (the error cases of the golden tests)
 # are left out. The main node is the word after %s on a golden case's RUN
 # line, or the first word of an example's "-- NAME:" line; the banner line
-# is dropped before the text is read back.
+# is dropped before the text is read back. With K/N only the programs whose
+# index is K modulo N are checked.
 set -u
 korval=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
 mode=$3
+# shellcheck source=../lib/shard.sh
+. "$(dirname "$0")/../lib/shard.sh" "${4:-0/1}"
 case "$mode" in same | structured) ;; *) echo "unknown selection: $mode"; exit 2 ;; esac
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -68,6 +71,7 @@ while IFS= read -r f; do
   esac
   [ -n "$main" ] || continue
   case "$main" in -*) continue ;; esac
+  in_shard || continue
   body=$(grep -v '^ *--' "$f")
   if [ "$mode" = same ]; then
     check_same "$f" "$main"

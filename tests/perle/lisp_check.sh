@@ -5,7 +5,9 @@
 # checked by lisp_check.lisp: every symbol a cell reads is bound, every
 # cell output is defined once.
 #
-#   lisp_check.sh KORVAL SOURCE_DIR
+#   lisp_check.sh KORVAL SOURCE_DIR [K/N]
+#
+# With K/N only the programs whose index is K modulo N are checked.
 #
 # A program the encoding leaves with operators the board has no cell for
 # (arithmetic: error 562), or that does not expand, is skipped; any other
@@ -14,7 +16,12 @@ set -u
 korval=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 src=$2
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v sbcl >/dev/null; then
+# shellcheck source=../lib/shard.sh
+. "$here/../lib/shard.sh" "${3:-0/1}"
+# In the sanitized build (KORVAL_ONLY=1) only korval runs: the plain build
+# gives the Lisp reader the same netlists.
+korval_only=${KORVAL_ONLY:-0}
+if [ "$korval_only" != 1 ] && ! command -v sbcl >/dev/null; then
   echo "sbcl is not installed"
   exit 77
 fi
@@ -44,6 +51,7 @@ written=()
 skipped=0
 n=0
 while IFS= read -r lus; do
+  in_shard || continue
   dir=$(dirname "$lus")
   base=$(basename "$lus" .lus)
   node=$(main_node "$lus")
@@ -75,5 +83,5 @@ if [ "${#written[@]}" -eq 0 ]; then
   echo "FAIL: no netlist written"
   fail=1
 fi
-sbcl --script "$here/lisp_check.lisp" "${written[@]}" || fail=1
+[ "$korval_only" = 1 ] || sbcl --script "$here/lisp_check.lisp" "${written[@]}" || fail=1
 exit $fail

@@ -2,7 +2,7 @@
 """Model netlists of every test and example program that expands and
 encodes with -h:
 
-    model_check.py KORVAL SOURCE_DIR
+    model_check.py KORVAL SOURCE_DIR [--shard K/N]
 
 1. The netlist passes the structural check of tests/blif/blif_check.py
    (one definition per declared signal, every signal read declared,
@@ -12,7 +12,8 @@ encodes with -h:
 
 A program the encoding leaves with operators the Model language has no
 cell for (error 16), with constants other than booleans and integers
-(error 99), or that does not expand, is skipped.
+(error 99), or that does not expand, is skipped. With --shard K/N only the programs whose index is K modulo N
+are checked.
 """
 import os
 import re
@@ -48,13 +49,16 @@ def run(korval, lus, args):
 
 def main():
     korval, src = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    shard, shards = (int(x) for x in sys.argv[4].split("/")) if sys.argv[3:4] == ["--shard"] else (0, 1)
     programs = []
     for top in ("tests", "examples"):
         for d, _, files in os.walk(os.path.join(src, top)):
             programs += [os.path.join(d, f) for f in files if f.endswith(".lus")]
     checked = skipped = 0
     with tempfile.TemporaryDirectory() as tmp:
-        for lus in sorted(programs):
+        for index, lus in enumerate(sorted(programs)):
+            if index % shards != shard:
+                continue
             out = os.path.join(tmp, "%d.mdl" % checked)
             p = run(korval, lus, ["-e", "-h", "-m", "-o", out])
             if p.returncode != 0:

@@ -15,6 +15,8 @@
 # vcd2fst (GTKWave) accepts it, also with the locals (-vcd-all, run under
 # the sanitizers).
 # Exit status 77 (skipped) when this korval cannot expand (-e) yet.
+# In the sanitized build (KORVAL_ONLY=1) only korval runs: the plain build
+# compiles and runs the same C.
 set -u
 script_dir=$(cd "$(dirname "$0")" && pwd)
 korval=$1
@@ -39,6 +41,7 @@ if ! "$korval" "$base.lus" main "${opts[@]}" -o sim.c >korval.out 2>korval.err; 
   fi
   echo "korval failed:"; cat korval.err; exit 1
 fi
+[ "${KORVAL_ONLY:-0}" = 1 ] && exit 0
 
 flags=(-Wall -Werror=implicit-function-declaration -Werror=implicit-int -Werror=return-type
        -Werror=format -Werror=uninitialized)

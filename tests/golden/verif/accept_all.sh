@@ -4,10 +4,14 @@
 # the programs below, which -v rightly rejects. The programs that the C
 # simulator runs (tests/traces, tests/csim) must all expand and pass.
 #
-#   accept_all.sh KORVAL SOURCE_DIR
+#   accept_all.sh KORVAL SOURCE_DIR [K/N]
+#
+# With K/N only the programs whose index is K modulo N are checked.
 set -u
 korval=$1
 src=$2
+# shellcheck source=../../lib/shard.sh
+. "$(dirname "$0")/../../lib/shard.sh" "${3:-0/1}"
 # Rejected by -v on purpose, each for a fault of its own: the program, then
 # the error -v gives for it (checked below, so that an entry that no longer
 # applies, or a rejection for another reason, is seen).
@@ -24,6 +28,7 @@ cd "$src"
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
 for f in $(find examples tests -name '*.lus' -not -path 'tests/golden/verif/*' | sort); do
+  in_shard || continue
   skip=0
   for r in "${rejected[@]}"; do
     [ "$f" = "${r% *}" ] || continue
