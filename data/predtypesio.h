@@ -72,8 +72,11 @@ void Write_real(FILE* out, double x)
       compilers set differently: one program, one trace. */
    if (x != x)
       fputs("nan", out);
-   else
-      fprintf(out, "%.17g", x);
+   else {
+      char text[32];
+      korval_real_text(x, text, (int) sizeof text);
+      fputs(text, out);
+   }
 }
 
 #endif

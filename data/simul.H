@@ -1,9 +1,7 @@
-/* Declarations for the C function korval writes with -c: the macros and
-   types its body uses. Include it (through korval's output, which does)
-   and call the function once per reaction. */
+/* Declarations for the C function korval writes with -c, copied into it
+   after norprog.H (the macros and types its body uses). The function's
+   prototype goes to the header korval writes beside it. */
 #ifndef KORVAL_SIMUL_H
 #define KORVAL_SIMUL_H
-
-#include "norprog.H"
 
 #endif

@@ -1,8 +1,20 @@
 /* ---- Simulator routines (copied into every simulator korval writes) ---- */
 
-/* Batch mode (standard input is not a terminal): no prompts, one line of
-   outputs per cycle. Interactive mode: prompts and named outputs. */
+/* Batch mode (standard input is not a terminal): no prompts; every cycle
+   reads one line, which holds the words of the inputs present in that
+   cycle, in their order, and writes one line of outputs. Interactive mode:
+   prompts and named outputs; the words may come on any lines. A node
+   without inputs reads one line per cycle in both modes. */
 static bool korval_batch = false;
+/* The line of the cycle (batch mode, or a node without inputs): its text,
+   its length, the position of the next word, its number. */
+static char* korval_line = NULL;
+static size_t korval_linelen = 0;
+static size_t korval_linecap = 0;
+static size_t korval_linepos = 0;
+static int korval_lineno = 0;
+/* Cycles done (the last time step of the waveform). */
+static int korval_done = 0;
 /* The output line of the cycle has no item yet. */
 static bool korval_first = true;
 /* The input being read, for the messages about a bad word. */
@@ -65,19 +77,30 @@ void FindOptions(int argc, char* argv[])
    }
 }
 
-void ChangeTTY(void)
-{
-   if (!isatty(0) || tcgetattr(0, &tio) != 0)
-      return;
-   tios = tio;
-   tios.c_lflag &= ~(tcflag_t) ECHO;
-   tcsetattr(0, TCSANOW, &tios);
-}
+/* The terminal routines (simultty.h) come at the end of the simulator. */
+void ChangeTTY(void);
+void RestoreTTY(void);
 
-void RestoreTTY(void)
+/* The shortest text of x (at most 17 significant digits) that reads back
+   as x: 0.1, not 0.10000000000000001; 250, not 2.5e+02 (a number below
+   10^17 keeps its units digit, as with 17 digits). */
+static void korval_real_text(double x, char* buf, int size)
 {
-   if (isatty(0))
-      tcsetattr(0, TCSANOW, &tio);
+   int digits, e;
+   if (x != x || x - x != 0) {
+      snprintf(buf, (size_t) size, "%g", x);
+      return;
+   }
+   for (digits = 1; digits < 17; digits++) {
+      snprintf(buf, (size_t) size, "%.*e", digits - 1, x);
+      if (strtod(buf, NULL) == x)
+         break;
+   }
+   snprintf(buf, (size_t) size, "%.*e", digits - 1, x);
+   e = atoi(strchr(buf, 'e') + 1);
+   if (e >= -4 && e < 17 && e + 1 > digits)
+      digits = e + 1;
+   snprintf(buf, (size_t) size, "%.*g", digits, x);
 }
 
 /* The short identifier of traced value i: digits of base 94 in the
@@ -150,6 +173,7 @@ static void korval_vcd_value(int i, bool has)
    double r = 0.0;
    unsigned int u;
    char bits[33];
+   char text[32];
    int n;
    if (has && kind == 2)
       r = *(double*) korval_vaddr[i];
@@ -167,8 +191,13 @@ static void korval_vcd_value(int i, bool has)
    korval_vcd_id(i, id);
    if (kind == 0)
       fprintf(korval_vcd, "%c%s\n", has ? (char) ('0' + v) : 'x', id);
-   else if (kind == 2 && has)
-      fprintf(korval_vcd, "r%.17g %s\n", r, id);
+   else if (kind == 2 && has) {
+      if (r == r)
+         korval_real_text(r, text, (int) sizeof text);
+      else
+         snprintf(text, sizeof text, "%g", r);
+      fprintf(korval_vcd, "r%s %s\n", text, id);
+   }
    else if (kind == 2)
       fprintf(korval_vcd, "rnan %s\n", id);
    else if (!has)
@@ -221,17 +250,49 @@ void EndSimul(void)
    finish = true;
    fflush(outfile);
    if (korval_vcd) {
-      fprintf(korval_vcd, "#%d\n", cycle > 0 ? cycle - (valid ? 0 : 1) : 0);
+      fprintf(korval_vcd, "#%d\n", korval_done);
       fclose(korval_vcd);
       korval_vcd = NULL;
    }
 }
 
+/* Reads the next line of in into korval_line (without its newline; the
+   last line may lack one): 0 at the end of the input. */
+static int korval_readline(FILE* in)
+{
+   int c;
+   korval_linelen = korval_linepos = 0;
+   c = getc(in);
+   if (c == EOF)
+      return 0;
+   while (c != EOF && c != '\n') {
+      if (korval_linelen + 1 >= korval_linecap) {
+         size_t cap = korval_linecap ? 2 * korval_linecap : 256;
+         char* p = (char*) realloc(korval_line, cap);
+         if (!p) {
+            fprintf(stderr, "out of memory\n");
+            exit(2);
+         }
+         korval_line = p;
+         korval_linecap = cap;
+      }
+      korval_line[korval_linelen++] = (char) c;
+      c = getc(in);
+   }
+   korval_lineno++;
+   return 1;
+}
+
 void BeginOfCycle(bool* v)
 {
    int k;
-   if (*v)
-      cycle++;
+   if (!*v)
+      return;
+   if ((korval_batch || inputs == 0) && !korval_readline(infile)) {
+      *v = false;
+      return;
+   }
+   cycle++;
    korval_first = true;
    korval_incursor = korval_outcursor = 0;
    for (k = 0; k < inputs; k++)
@@ -247,9 +308,11 @@ void MiddleOfCycle(bool* v)
 
 void EndOfCycle(bool* v)
 {
-   if (*v)
-      fputc('\n', outfile);
-   if (*v && korval_vcd)
+   if (!*v)
+      return;
+   fputc('\n', outfile);
+   korval_done++;
+   if (korval_vcd)
       korval_vcd_cycle();
 }
 
@@ -314,24 +377,92 @@ void NoValue(int k)
    korval_first = false;
 }
 
+/* The next character of the line of the cycle (EOF at its end), or of in
+   in interactive mode. */
+static int korval_getc(FILE* in)
+{
+   if (!korval_batch)
+      return getc(in);
+   if (korval_linepos >= korval_linelen)
+      return EOF;
+   return (unsigned char) korval_line[korval_linepos++];
+}
+
+/* The number of words of the line of the cycle. */
+static int korval_words(void)
+{
+   size_t i;
+   int n = 0;
+   for (i = 0; i < korval_linelen; i++)
+      if (!isspace((unsigned char) korval_line[i])
+          && (i == 0 || isspace((unsigned char) korval_line[i - 1])))
+         n++;
+   return n;
+}
+
+/* "1 word", "2 words". */
+static const char* korval_plural(int n)
+{
+   return n == 1 ? "" : "s";
+}
+
+/* A line with fewer words than the inputs of its cycle ends the run. */
+static void korval_missing(void)
+{
+   int n = korval_words();
+   fflush(outfile);
+   fprintf(stderr, "line %d: too few values: %d word%s, no value for input %s\n",
+           korval_lineno, n, korval_plural(n), korval_input);
+   exit(2);
+}
+
 /* The next word of in (at most size - 1 characters): 0 at the end of the
-   input. A longer word is cut and reported as bad by its reader. */
+   input (interactive mode; in batch mode the line of the cycle must hold
+   it). A longer word is cut and reported as bad by its reader. */
 static int korval_word(FILE* in, char* buf, int size)
 {
    int c, n = 0;
    do
-      c = getc(in);
+      c = korval_getc(in);
    while (c != EOF && isspace(c));
+   if (c == EOF && korval_batch)
+      korval_missing();
    if (c == EOF)
       return 0;
    while (c != EOF && !isspace(c)) {
       if (n < size - 1)
          buf[n] = (char) c;
       n++;
-      c = getc(in);
+      c = korval_getc(in);
    }
    buf[n < size - 1 ? n : size - 1] = 0;
    return n < size - 1 ? 1 : -1;
+}
+
+/* After the inputs of the cycle: a line with more words than them ends
+   the run, naming the inputs it should have held. */
+void EndOfInputs(bool* v)
+{
+   int k, n, expected = 0;
+   if (!*v || !(korval_batch || inputs == 0))
+      return;
+   while (korval_linepos < korval_linelen
+          && isspace((unsigned char) korval_line[korval_linepos]))
+      korval_linepos++;
+   if (korval_linepos >= korval_linelen)
+      return;
+   for (k = 0; k < inputs; k++)
+      expected += korval_inread[k] ? 1 : 0;
+   n = korval_words();
+   fflush(outfile);
+   fprintf(stderr, "line %d: too many values: %d word%s, expected %d",
+           korval_lineno, n, korval_plural(n), expected);
+   n = 0;
+   for (k = 0; k < inputs; k++)
+      if (korval_inread[k])
+         fprintf(stderr, "%s%s", n++ ? " " : ": ", INPUTS[k]);
+   fprintf(stderr, "\n");
+   exit(2);
 }
 
 /* A word that is not a value of the input's type ends the run. */

@@ -19,8 +19,12 @@
 //   3. the text: declarations, then the statements of the reaction in
 //      dependency order (an explicit stack, no recursion per equation),
 //      then the memory updates and the first-instant flags.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -32,6 +36,7 @@
 #include "MEMORY.h"
 #include "Net_ExtVar.h"
 #include "Options.h"
+#include "OutputFile.h"
 #include "ScopedMode.h"
 #include "PrintLustre.h"
 #include "StaticEval.h"
@@ -70,13 +75,15 @@ const char* const kReservedNames[] = {
     "nullptr", "static_assert", "thread_local", "true", "typeof", "typeof_unqual", "asm", "fortran",
     // Macros of the support files.
     "real", "then", "andt", "orel", "not", "Tst", "Power", "Length", "KorvalPower", "KORVAL_INLINE",
+    "KORVAL_UNUSED", "KORVAL_NORPROG_H", "KORVAL_PREDTYPESIO_H", "KORVAL_SIMUL_H",
     // Globals and routines of the simulator.
     "chrono", "plus", "noecho", "cycle", "infile", "outfile", "tio", "tios", "finish", "INPUTS",
     "INSIZES", "inputs", "OUTPUTS", "OUTSIZES", "outputs", "valid", "true_init", "LuxPgm", "main",
     "FindOptions", "ChangeTTY", "RestoreTTY", "BeginSimul", "EndSimul", "BeginOfCycle",
-    "MiddleOfCycle", "EndOfCycle", "PreRead", "PostRead", "PreWrite", "PostWrite", "NoValue",
-    "Read_bool", "Read_int", "Read_real", "Write_bool", "Write_int", "Write_real", "INKINDS",
-    "OUTKINDS", "LOCALS", "LOCKINDS", "locals", "NODENAME", "INADDR", "OUTADDR", "LOCADDR",
+    "MiddleOfCycle", "EndOfCycle", "EndOfInputs", "PreRead", "PostRead", "PreWrite", "PostWrite",
+    "NoValue", "Read_bool", "Read_int", "Read_real", "Write_bool", "Write_int", "Write_real",
+    "INKINDS", "OUTKINDS", "LOCALS", "LOCKINDS", "locals", "NODENAME", "INADDR", "OUTADDR",
+    "LOCADDR",
     // Names of the standard headers the generated file includes.
     "FILE", "EOF", "NULL", "stdin", "stdout", "stderr", "errno", "printf", "fprintf", "sprintf",
     "snprintf", "scanf", "fscanf", "sscanf", "puts", "fputs", "putc", "fputc", "putchar", "getc",
@@ -91,9 +98,65 @@ const char* const kReservedNames[] = {
     "isxdigit", "isgraph", "toupper", "tolower", "open", "creat", "fcntl", "read", "write", "close",
     "isatty", "tcgetattr", "tcsetattr", "signal", "raise", "kill", "alarm", "pause", "sleep",
     "pipe", "fork", "dup", "dup2", "lseek", "unlink", "access", "time", "INT_MAX", "INT_MIN",
-    "ECHO", "TCSANOW", "tcflag_t", "termios", "stat", "environ", "assert", "optarg", "optind",
-    "opterr", "optopt", "getopt", "select", "link", "sync", "nice", "chdir", "getpid", "wait",
-    "truncate", "random", "bool_t"};
+    "tcflag_t", "termios", "stat", "environ", "assert", "optarg", "optind", "opterr", "optopt",
+    "getopt", "select", "link", "sync", "nice", "chdir", "getpid", "wait", "truncate", "random",
+    "bool_t",
+    // Functions and types of the terminal interface, declared at the end
+    // of the simulator (its macros stay out of the program's way).
+    "cc_t", "speed_t", "cfgetispeed", "cfgetospeed", "cfsetispeed", "cfsetospeed", "cfmakeraw",
+    "cfsetspeed", "tcdrain", "tcflow", "tcflush", "tcsendbreak", "tcgetsid",
+    // Object-like macros of the C library headers included before the
+    // program's names (stdio.h, stdlib.h, ctype.h, string.h, unistd.h,
+    // errno.h, limits.h with the POSIX definitions of the GNU C library).
+    "AIO_PRIO_DELTA_MAX", "BC_BASE_MAX", "BC_DIM_MAX", "BC_SCALE_MAX", "BC_STRING_MAX", "BUFSIZ",
+    "CHARCLASS_NAME_MAX", "CHAR_BIT", "CHAR_MAX", "CHAR_MIN", "COLL_WEIGHTS_MAX", "DELAYTIMER_MAX",
+    "E2BIG", "EACCES", "EADDRINUSE", "EADDRNOTAVAIL", "EADV", "EAFNOSUPPORT", "EAGAIN", "EALREADY",
+    "EBADE", "EBADF", "EBADFD", "EBADMSG", "EBADR", "EBADRQC", "EBADSLT", "EBFONT", "EBUSY",
+    "ECANCELED", "ECHILD", "ECHRNG", "ECOMM", "ECONNABORTED", "ECONNREFUSED", "ECONNRESET",
+    "EDEADLK", "EDEADLOCK", "EDESTADDRREQ", "EDOM", "EDOTDOT", "EDQUOT", "EEXIST", "EFAULT",
+    "EFBIG", "EHOSTDOWN", "EHOSTUNREACH", "EHWPOISON", "EIDRM", "EILSEQ", "EINPROGRESS", "EINTR",
+    "EINVAL", "EIO", "EISCONN", "EISDIR", "EISNAM", "EKEYEXPIRED", "EKEYREJECTED", "EKEYREVOKED",
+    "EL2HLT", "EL2NSYNC", "EL3HLT", "EL3RST", "ELIBACC", "ELIBBAD", "ELIBEXEC", "ELIBMAX",
+    "ELIBSCN", "ELNRNG", "ELOOP", "EMEDIUMTYPE", "EMFILE", "EMLINK", "EMSGSIZE", "EMULTIHOP",
+    "ENAMETOOLONG", "ENAVAIL", "ENETDOWN", "ENETRESET", "ENETUNREACH", "ENFILE", "ENOANO",
+    "ENOBUFS", "ENOCSI", "ENODATA", "ENODEV", "ENOENT", "ENOEXEC", "ENOKEY", "ENOLCK", "ENOLINK",
+    "ENOMEDIUM", "ENOMEM", "ENOMSG", "ENONET", "ENOPKG", "ENOPROTOOPT", "ENOSPC", "ENOSR", "ENOSTR",
+    "ENOSYS", "ENOTBLK", "ENOTCONN", "ENOTDIR", "ENOTEMPTY", "ENOTNAM", "ENOTRECOVERABLE",
+    "ENOTSOCK", "ENOTSUP", "ENOTTY", "ENOTUNIQ", "ENXIO", "EOPNOTSUPP", "EOVERFLOW", "EOWNERDEAD",
+    "EPERM", "EPFNOSUPPORT", "EPIPE", "EPROTO", "EPROTONOSUPPORT", "EPROTOTYPE", "ERANGE",
+    "EREMCHG", "EREMOTE", "EREMOTEIO", "ERESTART", "ERFKILL", "EROFS", "ESHUTDOWN",
+    "ESOCKTNOSUPPORT", "ESPIPE", "ESRCH", "ESRMNT", "ESTALE", "ESTRPIPE", "ETIME", "ETIMEDOUT",
+    "ETOOMANYREFS", "ETXTBSY", "EUCLEAN", "EUNATCH", "EUSERS", "EWOULDBLOCK", "EXDEV", "EXFULL",
+    "EXIT_FAILURE", "EXIT_SUCCESS", "EXPR_NEST_MAX", "FILENAME_MAX", "FOPEN_MAX", "F_OK",
+    "HOST_NAME_MAX", "LINE_MAX", "LLONG_MAX", "LLONG_MIN", "LOGIN_NAME_MAX", "LONG_MAX", "LONG_MIN",
+    "L_ctermid", "L_tmpnam", "MAX_CANON", "MAX_INPUT", "MB_CUR_MAX", "MB_LEN_MAX", "MQ_PRIO_MAX",
+    "NAME_MAX", "NGROUPS_MAX", "PATH_MAX", "PIPE_BUF", "PTHREAD_DESTRUCTOR_ITERATIONS",
+    "PTHREAD_KEYS_MAX", "PTHREAD_STACK_MIN", "RAND_MAX", "RE_DUP_MAX", "RTSIG_MAX", "R_OK",
+    "SCHAR_MAX", "SCHAR_MIN", "SEEK_CUR", "SEEK_END", "SEEK_SET", "SEM_VALUE_MAX", "SHRT_MAX",
+    "SHRT_MIN", "SSIZE_MAX", "STDERR_FILENO", "STDIN_FILENO", "STDOUT_FILENO", "TMP_MAX",
+    "TTY_NAME_MAX", "UCHAR_MAX", "UINT_MAX", "ULLONG_MAX", "ULONG_MAX", "USHRT_MAX", "WCONTINUED",
+    "WEXITED", "WNOHANG", "WNOWAIT", "WSTOPPED", "WUNTRACED", "W_OK", "XATTR_LIST_MAX",
+    "XATTR_NAME_MAX", "XATTR_SIZE_MAX", "X_OK",
+    // Functions and types those headers declare besides the ones above.
+    "atoll", "chown", "confstr", "ctermid", "dprintf", "execl", "execle", "execlp", "execv",
+    "execve", "execvp", "faccessat", "fchdir", "fchown", "fchownat", "fdatasync", "fdopen",
+    "fexecve", "fgetpos", "flockfile", "fmemopen", "fpathconf", "freopen", "fseeko", "fsetpos",
+    "fsync", "ftello", "ftruncate", "ftrylockfile", "funlockfile", "getc_unlocked",
+    "getchar_unlocked", "getcwd", "getdelim", "getegid", "geteuid", "getgid", "getgroups",
+    "gethostname", "getline", "getlogin", "getlogin_r", "getpgid", "getpgrp", "getppid", "getsid",
+    "getsubopt", "getuid", "isalnum_l", "isalpha_l", "isblank", "isblank_l", "iscntrl_l",
+    "isdigit_l", "isgraph_l", "islower_l", "isprint_l", "ispunct_l", "isspace_l", "isupper_l",
+    "isxdigit_l", "lchown", "linkat", "llabs", "lldiv", "mblen", "mbstowcs", "mbtowc", "mkdtemp",
+    "mkstemp", "open_memstream", "pathconf", "pclose", "popen", "posix_memalign", "pread",
+    "putc_unlocked", "putchar_unlocked", "pwrite", "rand_r", "readlink", "readlinkat", "renameat",
+    "rmdir", "setegid", "setenv", "seteuid", "setgid", "setpgid", "setsid", "setuid", "stpcpy",
+    "stpncpy", "strcoll", "strcoll_l", "strcspn", "strdup", "strerror_l", "strerror_r", "strndup",
+    "strnlen", "strpbrk", "strsignal", "strspn", "strtof", "strtok_r", "strtold", "strtoll",
+    "strtoull", "strxfrm", "strxfrm_l", "symlink", "symlinkat", "sysconf", "tcgetpgrp", "tcsetpgrp",
+    "tmpnam", "tolower_l", "toupper_l", "ttyname", "ttyname_r", "unlinkat", "unsetenv", "vdprintf",
+    "vfprintf", "vfscanf", "vprintf", "vscanf", "vsnprintf", "vsprintf", "vsscanf", "wcstombs",
+    "wctomb", "fpos_t", "gid_t", "intptr_t", "locale_t", "off_t", "pid_t", "size_t", "ssize_t",
+    "uid_t", "useconds_t", "va_list", "wchar_t", "div_t", "ldiv_t", "lldiv_t"};
 
 // The type of the C value of a wire: its kind, and the type itself for an
 // external type (or for a structured one).
@@ -139,13 +202,18 @@ class CGen {
   std::unordered_map<Var*, std::string> names_;
   std::unordered_set<std::string> used_;
   std::unordered_map<Wire*, CKind> kinds_;
-  std::unordered_map<Wire*, int> temps_;  // shared wires without name
-  std::unordered_map<Op*, int> hoisted_;  // memory updates through a temporary
-  std::unordered_set<Item*> done_;        // calls, currents, assertions written
-  std::unordered_set<Var*> coded_;        // variables defined
-  std::vector<Op*> mems_;                 // pre and current, update order
-  std::vector<Wire*> pool_;               // dependencies of the walk
+  std::unordered_map<Wire*, int> temps_;            // shared wires without name
+  std::unordered_map<Op*, int> hoisted_;            // memory updates through a temporary
+  std::unordered_set<Item*> done_;                  // calls, currents, assertions written
+  std::unordered_set<Var*> coded_;                  // variables defined
+  std::vector<Op*> mems_;                           // pre and current, update order
+  std::vector<Wire*> pool_;                         // dependencies of the walk
+  std::unordered_map<Wire*, std::string> eqnames_;  // what a division by zero names
+  std::unordered_map<Type*, int> tags_;             // structures of call parameters
   std::string line_;
+  // The support files of the data directory, by name, read before the
+  // first line is written.
+  std::unordered_map<std::string, std::string> support_;
 
   // ---- names ----
   void ReserveNames();
@@ -180,6 +248,11 @@ class CGen {
   void OpCPrintExp(Op* op, Wire* w, std::string& s);
   void CPrintConst(Cte* c, std::string& s);
   void CPrintDeStructEl(Op* op, Wire* w, std::string& s);
+  bool IntegerOp(Op* op);
+  void Infix(Op* op, std::string& s);
+  void Helper(Op* op, const char* helper, bool division, std::string& s);
+  void CountTrue(Op* op, const char* tail, std::string& s);
+  std::string EquationText(Wire* w);
 
   // ---- statements ----
   void OpenClockTest(Var* c);
@@ -206,7 +279,11 @@ class CGen {
   std::vector<Var*> TracedLocals();
   void CPrintExternDecls();
   void CPrintDecls();
-  std::string CPrintCallDecl(const std::string& name, Type* t);
+  // real: the name of the real type, the macro of the support files in
+  // the C text, double where they are not included.
+  std::string CPrintCallDecl(const std::string& name, Type* t, const char* real = "real");
+  std::string CallTypes(const char* real);
+  void CPrintPrototypes();
   void CPrintReaction();
   static std::string IoRoutine(const char* prefix, const CKind& t);
   void CPrintWrite(const char* test, Var* x, const char* table, int index);
@@ -215,7 +292,13 @@ class CGen {
   void CCodeHeader();
   void CPrintBody();
   bool HasExtTypes();
+  void CPrintExtIncludes();
   void AffNoWrap(const std::string& s);
+  void LoadSupport(const char* file, const char* where);
+  void CopySupport(const char* file);
+  std::string FunctionName();
+  std::string Prototype(bool names);
+  void WriteHeader();
 };
 
 // ---- Names -----------------------------------------------------------------
@@ -234,8 +317,9 @@ const std::string& CGen::PlainName(Var* v) {
   for (char& c : s)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
-  // Names starting with "korval_" belong to the support routines.
-  if (s.compare(0, 7, "korval_") == 0) s = "L" + s;
+  // Names starting with "korval_" or "KORVAL_" belong to the support
+  // files (routines, macros, include guards).
+  if (s.compare(0, 7, "korval_") == 0 || s.compare(0, 7, "KORVAL_") == 0) s = "L" + s;
   while (used_.count(s)) s += "_";
   used_.insert(s);
   return names_.emplace(v, s).first->second;
@@ -245,6 +329,12 @@ const std::string& CGen::PlainName(Var* v) {
 // locals) so that a renamed variable cannot take the name of a later one.
 void CGen::ReserveNames() {
   for (const char* r : kReservedNames) used_.insert(r);
+  // The C functions of the nodes that stay called keep their names.
+  Iter ic;
+  Call* call = nullptr;
+  n_->calls->Begin(ic);
+  while (n_->calls->Next(ic, call))
+    if (call->net) used_.insert(GetString(call->net->symbol));
   // Generated names: memories, call arguments and temporaries are "V<n>_"
   // followed by pre, current, call or tmp; a Lustre variable cannot be
   // called pre or current, and the numbers of local names (their print
@@ -597,16 +687,54 @@ void CGen::Plan() {
 
 // ---- Expressions -----------------------------------------------------------
 
+// A text as a C string literal: quotes and backslashes escaped, control
+// characters and "?" (trigraphs) in octal.
+static std::string CString(const std::string& text) {
+  std::string s = "\"";
+  char buf[8];
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 32 || c == 127 || c == '?') {
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      s += buf;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s + "\"";
+}
+
+// The shortest text of x (at most 17 significant digits) that reads back
+// as x, in plain notation below 10^17 as with 17 digits (250, not 2.5e+02).
+static std::string ShortestReal(double x) {
+  char buf[64];
+  if (!std::isfinite(x)) {
+    std::snprintf(buf, sizeof buf, "%g", x);
+    return buf;
+  }
+  int digits = 1;
+  for (; digits < 17; digits++) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
+    if (std::strtod(buf, nullptr) == x) break;
+  }
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
+  int e = std::atoi(std::strchr(buf, 'e') + 1);
+  if (e >= -4 && e < 17 && e + 1 > digits) digits = e + 1;
+  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+  return buf;
+}
+
 void CGen::CPrintConst(Cte* c, std::string& s) {
   CKind k = KindOf(c->type);
   char buf[64];
   switch (k.kind) {
     case BOOL: s += c->bval ? "true" : "false"; return;
     case REAL: {
-      // Every digit, so that the C constant is the same double; with a
-      // point or an exponent, so that C reads a double.
-      std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(c->rval));
-      std::string t = buf;
+      // The fewest digits that read back as the same double; with a point
+      // or an exponent, so that C reads a double.
+      std::string t = ShortestReal(static_cast<double>(c->rval));
       if (t.find_first_of(".eEn") == std::string::npos) t += ".0";
       if (t == "inf") t = "(1e308 * 10.0)";
       if (t == "-inf") t = "(-1e308 * 10.0)";
@@ -615,6 +743,12 @@ void CGen::CPrintConst(Cte* c, std::string& s) {
     }
     case EXT: s += GetString(c->symbol); return;
     default:
+      // The most negative integer is no literal: 2147483648 alone does not
+      // fit an int.
+      if (c->ival == -2147483647 - 1) {
+        s += "(-2147483647 - 1)";
+        return;
+      }
       std::snprintf(buf, sizeof buf, "%d", c->ival);
       s += buf;
       if (c->ival < 0) {
@@ -652,20 +786,112 @@ void CGen::CPrintExp(Wire* w, std::string& s) {
   KORVAL_INTERNAL("a call output not found among the call's outputs");
 }
 
+// Integer arithmetic goes through the wrapping helpers of the support
+// file; an operand of a real (or external) type keeps the C operator.
+bool CGen::IntegerOp(Op* op) {
+  for (int i = 0; i < op->inarity; i++) {
+    if (!op->inputs[i]) continue;
+    TType k = Kind(op->inputs[i]).kind;
+    if (k == REAL || k == EXT) return false;
+  }
+  return true;
+}
+
+// "(a op b)" with the C operator of the operator's kind.
+void CGen::Infix(Op* op, std::string& s) {
+  if (op->inarity < 2 || !op->inputs[0] || !op->inputs[1])
+    KORVAL_INTERNAL("binary operator without its operands");
+  s += "(";
+  CPrintExp(op->inputs[0], s);
+  s += " ";
+  s += COPS[op->ytype];
+  s += " ";
+  CPrintExp(op->inputs[1], s);
+  s += ")";
+}
+
+// "helper(a, b)" over the operands (one or two), followed, for a division,
+// by the equation that the message of a division by zero names.
+void CGen::Helper(Op* op, const char* helper, bool division, std::string& s) {
+  s += helper;
+  int n = op->ytype == YUMinus ? 1 : 2;
+  for (int i = 0; i < n; i++) {
+    if (i >= op->inarity || !op->inputs[i]) KORVAL_INTERNAL("operator without its operand");
+    if (i) s += ", ";
+    CPrintExp(op->inputs[i], s);
+  }
+  if (division) s += ", " + CString(EquationText(op->outputs[0]));
+  s += ")";
+}
+
+// The number of true operands, compared by tail: "((a + b + c) <= 1)" for
+// at most one. An integer taken as a boolean counts as true when it is not
+// 0 (the sum of the integers themselves could overflow).
+void CGen::CountTrue(Op* op, const char* tail, std::string& s) {
+  s += "((";
+  for (int i = 0; i < op->inarity; i++) {
+    if (!op->inputs[i]) KORVAL_INTERNAL("operator without its operand");
+    if (i) s += " + ";
+    if (Kind(op->inputs[i]).kind == INT) {
+      s += "(";
+      CPrintExp(op->inputs[i], s);
+      s += " != 0)";
+    } else {
+      CPrintExp(op->inputs[i], s);
+    }
+  }
+  s += ")";
+  s += tail;
+}
+
+// What the message of a division by zero names: the equation of the first
+// variable downstream of w (the variable w is, else the one the reader of
+// w computes, and so on), or the assertion met first. The names found are
+// kept for every wire walked, so that all the divisions of a program cost
+// a time linear in its size.
+std::string CGen::EquationText(Wire* w) {
+  std::vector<Wire*> path;
+  std::string text = "an expression without name";
+  for (Wire* x = w; x;) {
+    auto it = eqnames_.find(x);
+    if (it != eqnames_.end()) {
+      if (!it->second.empty()) text = it->second;  // empty: a wire of this walk
+      break;
+    }
+    eqnames_.emplace(x, std::string());
+    path.push_back(x);
+    Iter ir;
+    Var* v = nullptr;
+    Var* named = nullptr;
+    x->IdfBegin(ir);
+    while (!named && x->VarIdf(ir, v))
+      if (!IsPseudo(v) && v->mode != INPUT) named = v;
+    if (named) {
+      ScopedMode<int> plain(outputsbyaddress, 0);
+      text = std::string("the equation of ") + GlobalName(named);
+      break;
+    }
+    Assert* a = nullptr;
+    x->IdfBegin(ir);
+    if (x->AssertIdf(ir, a)) {
+      text = "an assertion";
+      break;
+    }
+    Gate* g = nullptr;
+    x->DstBegin(ir);
+    x = x->GateDst(ir, g) && g->outarity > 0 ? g->outputs[0] : nullptr;
+  }
+  for (Wire* x : path) eqnames_[x] = text;
+  return text;
+}
+
 void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
   auto in = [&](int i) {
     if (i >= op->inarity || !op->inputs[i]) KORVAL_INTERNAL("operator without its operand");
     CPrintExp(op->inputs[i], s);
   };
   switch (op->ytype) {
-    case YOnlyOne:
-      s += "((";
-      for (int i = 0; i < op->inarity; i++) {
-        if (i) s += " + ";
-        in(i);
-      }
-      s += ") <= 1)";
-      return;
+    case YOnlyOne: return CountTrue(op, " <= 1)", s);
     case YPre: s += "V" + std::to_string(op->aux->cname[0]) + "_pre"; return;
     case YCurrent: s += "V" + std::to_string(op->aux->cname[0]) + "_current"; return;
     case YArrow:
@@ -687,12 +913,41 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
       in(2);
       s += ")";
       return;
-    case YNot:
+    case YExactOne: return CountTrue(op, " == 1)", s);
     case YUMinus:
+      if (IntegerOp(op)) return Helper(op, "korval_neg(", false, s);
+      [[fallthrough]];
+    case YNot:
       s += "(";
       s += COPS[op->ytype];
       s += " ";
       in(0);
+      s += ")";
+      return;
+    case YSum:
+    case YMinus:
+    case YMul:
+      if (IntegerOp(op))
+        return Helper(op,
+                      op->ytype == YSum     ? "korval_add("
+                      : op->ytype == YMinus ? "korval_sub("
+                                            : "korval_mul(",
+                      false, s);
+      return Infix(op, s);
+    case YDiv:
+    case YSlash:
+      if (IntegerOp(op)) return Helper(op, "korval_div(", true, s);
+      return Infix(op, s);
+    case YMod:
+      // The remainder of reals (left unchecked without -v) is that of their
+      // integer parts.
+      if (IntegerOp(op)) return Helper(op, "korval_mod(", true, s);
+      s += "korval_mod(korval_int(";
+      in(0);
+      s += "), korval_int(";
+      in(1);
+      s += "), ";
+      s += CString(EquationText(op->outputs[0]));
       s += ")";
       return;
     case YXor:
@@ -703,22 +958,16 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
     case YLT:
     case YLTE:
     case YGT:
-    case YGTE:
-    case YMul:
-    case YDiv:
-    case YMod:
-    case YSum:
-    case YMinus:
-    case YSlash:
-      s += "(";
-      in(0);
-      s += " ";
-      s += COPS[op->ytype];
-      s += " ";
-      in(1);
-      s += ")";
-      return;
+    case YGTE: return Infix(op, s);
     case YPower:
+      if (!IntegerOp(op)) {
+        s += "korval_rpower(";
+        in(0);
+        s += ", korval_int(";
+        in(1);
+        s += "))";
+        return;
+      }
       s += "Power (";
       in(0);
       s += " , ";
@@ -727,6 +976,16 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
       return;
     case YLength:
       s += "Length (";
+      in(0);
+      s += ")";
+      return;
+    case YInt:
+      s += "korval_int(";
+      in(0);
+      s += ")";
+      return;
+    case YReel:
+      s += "((double) ";
       in(0);
       s += ")";
       return;
@@ -1232,35 +1491,50 @@ bool CGen::HasExtTypes() {
   return false;
 }
 
-// A text as a C string literal: quotes and backslashes escaped, control
-// characters and "?" (trigraphs) in octal.
-static std::string CString(const std::string& text) {
-  std::string s = "\"";
-  char buf[8];
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 32 || c == 127 || c == '?') {
-      std::snprintf(buf, sizeof buf, "\\%03o", c);
-      s += buf;
-    } else {
-      s += static_cast<char>(c);
-    }
+// The support files go into the generated text as they are, so that it
+// compiles without the data directory: every file is read before the
+// first line is written, and a missing one stops the run with no output.
+void CGen::LoadSupport(const char* file, const char* where) {
+  if (support_.count(file)) return;
+  std::string path = DataDir() + "/" + file;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) {
+    std::snprintf(errst, sizeof errst, "Unable to open %s", file);
+    KorvalError(856, where, errst);
   }
-  return s + "\"";
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    std::snprintf(errst, sizeof errst, "Unable to open %s", file);
+    KorvalError(856, where, errst);
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  support_.emplace(file, text);
 }
 
-// The #include line of a support file of the data directory. The name
-// between the quotes of an #include is taken as it stands (escapes are not
-// read there): a directory name holding a quote or a control character
-// cannot be written, and is refused.
-static std::string IncludeLine(const char* file) {
-  std::string path = DataDir() + "/" + file;
-  for (unsigned char c : path)
-    if (c == '"' || c < 32 || c == 127)
-      KorvalError(857, "Net::CPrintHeader", "data directory name not usable in a C #include");
-  return "#include \"" + path + "\"\n";
+// A support file's text, unwrapped (preprocessor lines and strings must
+// stay whole).
+void CGen::CopySupport(const char* file) {
+  auto it = support_.find(file);
+  if (it == support_.end()) KORVAL_INTERNAL("support file copied before it was read");
+  AffNoWrap(it->second);
+}
+
+// The user's files of external types and constants, when the net has any.
+void CGen::CPrintExtIncludes() {
+  if (HasExtTypes()) Aff("#include \"exttypes.h\"\n");
+  Iter ir;
+  Cte* c = nullptr;
+  n_->consts->Begin(ir);
+  while (n_->consts->Next(ir, c))
+    if (KindOf(c->type).kind == EXT) {
+      Aff("#include \"extctes.h\"\n");
+      break;
+    }
 }
 
 void CGen::CPrintHeader() {
@@ -1271,20 +1545,11 @@ void CGen::CPrintHeader() {
   Aff("#include <stdlib.h>\n");
   Aff("#include <ctype.h>\n");
   Aff("#include <string.h>\n");
-  Aff("#include <fcntl.h>\n");
   Aff("#include <unistd.h>\n");
-  Aff("#include <sys/termios.h>\n");
-  Aff("#include <signal.h>\n");
-  AffNoWrap(IncludeLine("norprog.H"));
-  if (HasExtTypes()) Aff("#include \"exttypes.h\"\n");
-  Iter ir;
-  Cte* c = nullptr;
-  n_->consts->Begin(ir);
-  while (n_->consts->Next(ir, c))
-    if (KindOf(c->type).kind == EXT) {
-      Aff("#include \"extctes.h\"\n");
-      break;
-    }
+  // The terminal interface (whose macros B0, ECHO, ... would meet the
+  // program's names) comes in with its routines at the end of the file.
+  CopySupport("norprog.H");
+  CPrintExtIncludes();
   Aff("\n");
 }
 
@@ -1296,8 +1561,6 @@ void CGen::CPrintGlobals() {
   // stdin and stdout are not constant expressions: BeginSimul sets them.
   Aff("static FILE* infile = NULL;\n");
   Aff("static FILE* outfile = NULL;\n");
-  Aff("static struct termios tio;\n");
-  Aff("static struct termios tios;\n");
   Aff("static bool finish = false;\n\n");
   auto table = [&](ItemList* l, const char* names, const char* sizes, const char* count) {
     AffPrintf("static char* %s[] =\n{\n   ", names);
@@ -1402,48 +1665,45 @@ void CGen::CPrintTraceAddresses() {
 
 // The routines of the simulator, copied as they are.
 void CGen::CPrintInterfaceFunctions() {
-  std::string path = DataDir() + "/simul.c";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) KorvalError(856, "Net::CPrintInterfaceFunctions", "Unable to open simul.c");
-  {
-    ScopedMode<int> keep(wrapline, 0);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf - 1, f)) > 0) {
-      buf[n] = 0;
-      Aff(buf);
-    }
-  }
-  std::fclose(f);
+  CopySupport("simul.c");
   Aff("\n");
 }
 
 void CGen::CPrintExternDecls() {
-  AffNoWrap(IncludeLine("predtypesio.h"));
+  CopySupport("predtypesio.h");
+  // Before the user's declarations, which may define the functions (or
+  // macros of their names).
+  AffNoWrap(CallTypes("real"));
+  CPrintPrototypes();
   bool ext = HasExtTypes();
   Iter ir;
   Call* call = nullptr;
   n_->calls->Begin(ir);
   while (!ext && n_->calls->Next(ir, call))
-    if (call->net && (call->net->ntype == EXTBLOC || call->net->ntype == FUNC)) ext = true;
+    // A bloc stays a call too: its C function is the user's, as an
+    // external node's.
+    if (call->net &&
+        (call->net->ntype == EXTBLOC || call->net->ntype == FUNC || call->net->ntype == BLOC))
+      ext = true;
   if (ext) Aff("#include \"extfcts.h\"\n");
   Aff("\n");
 }
 
-std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
+std::string CGen::CPrintCallDecl(const std::string& name, Type* t, const char* real) {
+  // The declarator after the type; an abstract one (in a prototype) with
+  // no blank before it.
+  std::string d = name.empty() || name[0] == '[' || name[0] == '*' ? name : " " + name;
   t = Unstatic(t);
-  if (!t || IsUndetermined(t)) return "int " + name;
+  if (!t || IsUndetermined(t)) return "int" + d;
   switch (t->ttype) {
-    case BOOL: return "bool " + name;
-    case INT: return "int " + name;
-    case REAL: return "real " + name;
-    case EXT: return std::string(GetString(t->symbol)) + " " + name;
+    case BOOL: return "bool" + d;
+    case INT: return "int" + d;
+    case REAL: return real + d;
+    case EXT: return std::string(GetString(t->symbol)) + d;
     case STRUCT: {
-      std::string s = "struct\n{\n   ";
-      for (int i = 0; i < t->size; i++)
-        s += CPrintCallDecl("S" + std::to_string(i), t->subtypes[i]) + ";\n   ";
-      s.resize(s.size() - 3);
-      return s + "} " + name;
+      auto tag = tags_.find(t);
+      if (tag == tags_.end()) KORVAL_INTERNAL("a structure of a call without its declaration");
+      return "struct korval_s" + std::to_string(tag->second) + d;
     }
     case ARRAY: {
       std::string dims;
@@ -1459,9 +1719,98 @@ std::string CGen::CPrintCallDecl(const std::string& name, Type* t) {
         dims += "[" + std::to_string(size) + "]";
         e = Unstatic(e->subtypes[0]);
       }
-      return CPrintCallDecl(name + dims, e);
+      return CPrintCallDecl(name + dims, e, real);
     }
-    default: return "int " + name;
+    default: return "int" + d;
+  }
+}
+
+// The structure types of the called nodes' parameters, each declared once
+// under a tag of its own ("struct korval_s<n>", numbered at the first
+// call), the types of its fields before it, so that the arguments, the
+// prototypes and the step function's header share their types. real names
+// the real type.
+std::string CGen::CallTypes(const char* real) {
+  std::string text;
+  std::unordered_set<Type*> done;
+  std::vector<std::pair<Type*, bool>> stack;  // (type, fields declared)
+  auto declare = [&](Type* root) {
+    stack.push_back({root, false});
+    while (!stack.empty()) {
+      auto [t, ready] = stack.back();
+      stack.pop_back();
+      t = Unstatic(t);
+      if (!t || IsUndetermined(t) || done.count(t)) continue;
+      if (t->ttype == ARRAY && t->size > 0) {
+        stack.push_back({t->subtypes[0], false});
+        continue;
+      }
+      if (t->ttype != STRUCT) continue;
+      if (!ready) {
+        stack.push_back({t, true});
+        for (int i = t->size; i-- > 0;) stack.push_back({t->subtypes[i], false});
+        continue;
+      }
+      done.insert(t);
+      int tag = static_cast<int>(tags_.size()) + 1;
+      tag = tags_.emplace(t, tag).first->second;
+      text += "struct korval_s" + std::to_string(tag) + "\n{\n   ";
+      for (int i = 0; i < t->size; i++) {
+        if (i) text += ";\n   ";
+        text += CPrintCallDecl("S" + std::to_string(i), t->subtypes[i], real);
+      }
+      text += ";\n};\n";
+    }
+  };
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call)) {
+    if (!call->net) continue;
+    for (ItemList* l : ItemLists{call->net->inputs, call->net->outputs}) {
+      Iter it;
+      Var* f = nullptr;
+      l->Begin(it);
+      while (l->Next(it, f)) declare(f->type);
+    }
+  }
+  return text;
+}
+
+// A prototype for every node that stays called (bloc, external node,
+// function): the inputs by value, the outputs by address, as the calls
+// pass them.
+void CGen::CPrintPrototypes() {
+  std::unordered_set<Net*> seen;
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call)) {
+    if (!call->net || !seen.insert(call->net).second) continue;
+    // A name the headers already declare (read, write, ...) keeps their
+    // declaration: the user's code can only make it a macro.
+    const char* name = GetString(call->net->symbol);
+    if (std::find_if(std::begin(kReservedNames), std::end(kReservedNames), [&](const char* r) {
+          return std::strcmp(r, name) == 0;
+        }) != std::end(kReservedNames))
+      continue;
+    std::string s = "void " + std::string(name) + " (";
+    bool first = true;
+    for (ItemList* l : ItemLists{call->net->inputs, call->net->outputs}) {
+      Iter it;
+      Var* f = nullptr;
+      l->Begin(it);
+      while (l->Next(it, f)) {
+        if (!first) s += ", ";
+        first = false;
+        Type* t = Unstatic(f->type);
+        bool array = t && !IsUndetermined(t) && t->ttype == ARRAY;
+        s += CPrintCallDecl(l == call->net->inputs ? "" : array ? "(*)" : "*", f->type);
+      }
+    }
+    if (first) s += "void";
+    s += ");\n";
+    Aff(s.c_str());
   }
 }
 
@@ -1592,8 +1941,10 @@ void CGen::CPrintReaction() {
     CloseClockTest(v->vaux->clock);
     Aff("\n");
   }
-  // At the end of the input the run stops before computing anything from
+  // A line holding more words than the cycle's inputs stops the run; at
+  // the end of the input the run stops before computing anything from
   // inputs that were not read.
+  Aff("EndOfInputs(valid);\n");
   Aff("if (not *valid) then\n   return;\n");
   CPrintBody();
   Aff("MiddleOfCycle(valid);\n");
@@ -1660,6 +2011,7 @@ void CGen::CPrintMain() {
   Aff("\nint main(int argc, char* argv[])\n{\n   ");
   SetTab();
   Aff("setbuf(stdout,NULL);\n");
+  Aff("korval_cycle = &cycle;\n");
   Aff("FindOptions(argc,argv);\n");
   Aff("if (noecho) then\n  ");
   SetTab();
@@ -1676,11 +2028,16 @@ void CGen::CPrintMain() {
   EraseTab();
   Aff("\nreturn 0;");
   EraseTab();
-  Aff("\n}\n");
+  Aff("\n}\n\n");
+  CopySupport("simultty.h");
 }
 
 void CGen::Simul() {
   Refuse("Net::Simul");
+  LoadSupport("simul.c", "Net::CPrintInterfaceFunctions");
+  LoadSupport("norprog.H", "Net::CPrintHeader");
+  LoadSupport("predtypesio.h", "Net::CPrintExternDecls");
+  LoadSupport("simultty.h", "Net::CPrintMain");
   ReserveNames();
   Numbering();
   Plan();
@@ -1694,9 +2051,8 @@ void CGen::Simul() {
   CPrintMain();
 }
 
-// The function's header: a prototype with the inputs by value and the
-// outputs by address.
-void CGen::CCodeHeader() {
+// The function's name: the node's, after the root name of -R.
+std::string CGen::FunctionName() {
   std::string name = GetString(n_->symbol);
   if (rootname[0]) {
     name = std::string(rootname) + "__" + name;
@@ -1707,7 +2063,13 @@ void CGen::CCodeHeader() {
         break;
       }
   }
-  std::string s = "\nvoid " + name + " (";
+  return name;
+}
+
+// "void NAME (PARAMETERS)": the inputs by value and the outputs by
+// address, in the order of the node's interface.
+std::string CGen::Prototype(bool names) {
+  std::string s = "void " + FunctionName() + " (";
   bool first = true;
   Iter ir;
   Var* v = nullptr;
@@ -1717,21 +2079,140 @@ void CGen::CCodeHeader() {
       if (!first) s += ", ";
       first = false;
       CKind k = KindOf(v->type);
-      s += std::string(CTypeName(k)) + (v->mode == OUTPUT ? "* " : " ") + Name(v);
+      s += std::string(CTypeName(k)) + (v->mode == OUTPUT ? "*" : "");
+      if (names) s += " " + Name(v);
     }
   }
   if (first) s += "void";
-  s += ")\n{\n\n  ";
+  return s + ")";
+}
+
+// The function's header.
+void CGen::CCodeHeader() {
+  std::string s = "\n" + Prototype(true) + "\n{\n\n  ";
   Aff(s.c_str());
   SetTab();
 }
 
+// A name made a C identifier that no support file or C keyword uses.
+static std::string ParamName(const std::string& name) {
+  static const std::unordered_set<std::string> reserved(std::begin(kReservedNames),
+                                                        std::end(kReservedNames));
+  std::string s = name;
+  for (char& c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "_" + s;
+  while (reserved.count(s)) s += "_";
+  return s;
+}
+
+// The header of the function, beside the -o file with the extension .h
+// (step.c: step.h): the prototype of the function and of every external
+// node or C function it calls, which the user provides, for C and C++.
+// The C text written to standard output or to a device has no header.
+void CGen::WriteHeader() {
+  if (!ofile || !nfile[0]) return;
+  struct stat st;
+  if (stat(nfile, &st) == 0 && !S_ISREG(st.st_mode)) return;
+  std::string out = nfile;
+  size_t slash = out.rfind('/');
+  size_t base = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = out.rfind('.');
+  std::string path = (dot != std::string::npos && dot > base ? out.substr(0, dot) : out) + ".h";
+  if (path == out) {
+    std::snprintf(errst, sizeof errst, "Output file %.160s is also the name of its header", nfile);
+    KorvalError(0, "Net::CCode", errst);
+  }
+  // The include guard, from the header's own name.
+  std::string guard = "KORVAL_STEP_";
+  for (char c : path.substr(base))
+    guard += std::isalnum(static_cast<unsigned char>(c))
+                 ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                 : '_';
+  std::string body;
+  bool ext = HasExtTypes();
+  // The called nodes, once each, in the order of their first call.
+  std::unordered_set<Net*> seen;
+  std::string typedefs, calls;
+  Iter ir;
+  Call* call = nullptr;
+  n_->calls->Begin(ir);
+  while (n_->calls->Next(ir, call)) {
+    Net* callee = call->net;
+    if (!callee || !seen.insert(callee).second) continue;
+    std::string callname = GetString(callee->symbol);
+    std::string s = "void " + callname + " (";
+    bool first = true;
+    for (ItemList* l : ItemLists{callee->inputs, callee->outputs}) {
+      Iter it;
+      Var* f = nullptr;
+      l->Begin(it);
+      while (l->Next(it, f)) {
+        if (!first) s += ", ";
+        first = false;
+        std::string pname = ParamName(GetString(f->symbol));
+        Type* t = Unstatic(f->type);
+        std::string tname;
+        if (t && !IsUndetermined(t) && (t->ttype == STRUCT || t->ttype == ARRAY)) {
+          // A structured argument: a type of its own, the same members as
+          // the call's argument variable.
+          tname = callname + "_" + pname;
+          typedefs += "typedef " + CPrintCallDecl(tname, t, "double") + ";\n";
+          std::vector<Type*> parts{t};
+          while (!parts.empty()) {
+            Type* p = Unstatic(parts.back());
+            parts.pop_back();
+            if (!p || IsUndetermined(p)) continue;
+            if (p->ttype == EXT) ext = true;
+            if (p->ttype == STRUCT || p->ttype == ARRAY)
+              for (int i = 0; i < (p->ttype == STRUCT ? p->size : 1); i++)
+                parts.push_back(p->subtypes[i]);
+          }
+        } else {
+          CKind k = KindOf(f->type);
+          if (k.kind == EXT) ext = true;
+          tname = CTypeName(k);
+        }
+        s += tname + (f->mode == OUTPUT ? "* " : " ") + pname;
+      }
+    }
+    if (first) s += "void";
+    calls += s + ");\n";
+  }
+  body += "/* Node " + std::string(GetString(n_->symbol)) + ": the step function of " +
+          out.substr(base) +
+          ", written by korval -c.\n"
+          "   Call it once per reaction, with the inputs by value and the outputs by\n"
+          "   address; its memories are kept from one call to the next. */\n";
+  body += "#ifndef " + guard + "\n#define " + guard + "\n\n";
+  body +=
+      "#if !defined(__cplusplus) && defined(__STDC_VERSION__) \\\n"
+      "    && __STDC_VERSION__ >= 199901L && __STDC_VERSION__ < 202311L\n"
+      "#include <stdbool.h>\n#endif\n";
+  if (ext) body += "#include \"exttypes.h\"\n";
+  body += "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
+  body += Prototype(true) + ";\n";
+  if (!calls.empty()) {
+    body += "\n/* Called by the step function: provided by the program that uses it. */\n";
+    body += CallTypes("double") + typedefs + calls;
+  }
+  body += "\n#ifdef __cplusplus\n}\n#endif\n\n#endif\n";
+  FILE* f = OpenOutputFile(path.c_str(), 0, "Net::CCode", "Can't open header file");
+  std::fputs(body.c_str(), f);
+}
+
 void CGen::CCode() {
   Refuse("Net::CCode");
+  LoadSupport("norprog.H", "Net::CCode");
+  LoadSupport("simul.H", "Net::CCode");
   ReserveNames();
   Numbering();
   Plan();
-  AffNoWrap(IncludeLine("simul.H"));
+  CopySupport("norprog.H");
+  CopySupport("simul.H");
+  CPrintExtIncludes();
+  AffNoWrap(CallTypes("real"));
+  CPrintPrototypes();
   if (true_init) Aff("\nstatic bool true_init = true;\n");
   CCodeHeader();
   CPrintDecls();
@@ -1739,6 +2220,7 @@ void CGen::CCode() {
   CPrintInitAff();
   EraseTab();
   Aff("\n}\n\n");
+  WriteHeader();
 }
 
 }  // namespace

@@ -456,13 +456,6 @@ def c_simulate(lus, node, tmp, cycles_n, seed):
         row = {n: rnd.randint(0, 1) for n in names}
         cycles.append([str(row[n]) for n in names])
         words.append(" ".join(str(row[n]) for n, _, cl in reads if all(row.get(c, 0) for c in cl)))
-    if not reads:
-        # Without inputs the simulator runs until stopped: its first lines.
-        q = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
-        lines = [q.stdout.readline().split() for _ in range(cycles_n)]
-        q.kill()
-        q.wait()
-        return names, cycles, outputs, lines
     p = subprocess.run([exe], input="\n".join(words) + "\n", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                        text=True, timeout=60)
     if p.returncode != 0:

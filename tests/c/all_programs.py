@@ -13,8 +13,9 @@ undefined-behaviour sanitizers, with the warnings of the trace tests; each
 compiler must be silent. Every build runs on the same pseudo-random input
 trace (fixed seed per program; values drawn from each input's type, a
 clocked input given only in the cycles where its whole clock chain is
-true): each must end with status 0 without a sanitizer report, and the
-four must write the same outputs and the same warnings.
+true): each must end with status 0 without a sanitizer report (or with
+status 3 after the message of a division by zero, every earlier cycle
+written), and the four must write the same outputs and the same warnings.
 
 --shard K/N takes the programs whose index in the sorted list is K modulo
 N (the suite runs the N shards as separate tests, in parallel).
@@ -112,8 +113,9 @@ def input_values(reads, cycles, seed):
 
 
 def input_trace(reads, values):
-    """The simulator's input text for these values: per cycle, the inputs
-    whose clock chain is true, in reading order."""
+    """The simulator's input text for these values: one line per cycle,
+    the inputs whose clock chain is true, in reading order (an empty line
+    for a node without inputs)."""
     names = {r[0] for r in reads}
     lines = []
     for vals in values:
@@ -193,24 +195,14 @@ def write_stubs(tmp, l_text, c_text):
             f.write("#define %s(%s) (%s)\n" % (name, ", ".join(names), ", ".join(body) or "(void) 0"))
 
 
-def simulate(exe, trace, lines, tmp):
-    """Runs the simulator on the trace (None when it does not end). A node
-    without inputs reads nothing and runs until stopped: its first lines
-    of output are taken, then it is stopped."""
-    if not lines:
-        try:
-            return subprocess.run([exe], input=trace, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                                  errors="replace", env=SAN_ENV, timeout=60)
-        except subprocess.TimeoutExpired:
-            return None
-    errf = os.path.join(tmp, "stderr")
-    with open(errf, "w") as err:
-        p = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err, text=True,
-                             errors="replace", env=SAN_ENV)
-        out = "".join(p.stdout.readline() for _ in range(lines))
-        p.kill()
-        p.wait()
-    return subprocess.CompletedProcess([exe], 0, out, open(errf).read())
+def simulate(exe, trace):
+    """Runs the simulator on the trace, one line per cycle (a node without
+    inputs reads empty lines); None when it does not end."""
+    try:
+        return subprocess.run([exe], input=trace, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              errors="replace", env=SAN_ENV, timeout=60)
+    except subprocess.TimeoutExpired:
+        return None
 
 
 # ---- One program ------------------------------------------------------------------
@@ -253,20 +245,26 @@ def run_program(korval, lus, node, cycles, rel, korval_only=False):
             if cp.returncode != 0 or cp.stdout.strip():
                 return "fail", "%s: the compiler %s:\n%s" % (
                     label, "fails" if cp.returncode else "is not silent", cp.stdout[-1500:])
-            rp = simulate(exe, trace, cycles if not blocks else 0, tmp)
+            rp = simulate(exe, trace)
             if rp is None:
                 return "fail", "%s: the simulator does not end" % label
-            if rp.returncode != 0 or re.search(r"Sanitizer|runtime error", rp.stderr):
+            # A division by zero (the inputs are random) stops the simulator
+            # with status 3 and its message, the earlier cycles written.
+            stopped = rp.returncode == 3 and re.search(r"division by zero in .* at cycle (\d+)\n\Z", rp.stderr)
+            if (rp.returncode != 0 and not stopped) or re.search(r"Sanitizer|runtime error", rp.stderr):
                 return "fail", "%s: status %d on the input trace:\n%s\ninputs:\n%s" % (
                     label, rp.returncode, rp.stderr[-1500:], trace[:600])
-            outs[label] = (rp.stdout, rp.stderr)
+            if stopped and rp.stdout.count("\n") != int(stopped.group(1)) - 1:
+                return "fail", "%s: stopped at cycle %s after %d lines" % (
+                    label, stopped.group(1), rp.stdout.count("\n"))
+            outs[label] = (rp.stdout, rp.stderr, rp.returncode)
         ref = outs["gcc99"]
         for label, got in outs.items():
             if got != ref:
                 return "fail", "%s and gcc99 differ:\n--- gcc99\n%s%s\n--- %s\n%s%s" % (
                     label, ref[0][:800], ref[1][:400], label, got[0][:800], got[1][:400])
         n = ref[0].count("\n")
-        if n != cycles:
+        if n != cycles and ref[2] != 3:
             return "fail", "%d lines written for %d cycles" % (n, cycles)
         return "ran", "%d inputs, %d cycles" % (len(blocks), cycles)
 

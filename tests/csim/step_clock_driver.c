@@ -1,10 +1,9 @@
 /* Calls the step function of step_clock.lus once per line of input and
    writes k and y, as the simulator does (clocked outputs come last in the
    output list); y only in the cycles of its clock c. */
-#include <stdbool.h>
 #include <stdio.h>
 
-void main_(bool c, int x, int* y, int* k);
+#include "node.h"
 
 int main(void)
 {

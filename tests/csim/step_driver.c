@@ -1,8 +1,7 @@
 /* Calls the step function of step.lus once per line of input. */
-#include <stdbool.h>
 #include <stdio.h>
 
-void main_(int x, bool r, int* n, int* s);
+#include "node.h"
 
 int main(void)
 {

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs one trace case: the simulator korval writes for CASE.lus is compiled
 # by several C compilers and dialects and run on CASE.in; its output must be
-# CASE.expected (and its standard error CASE.stderr, or nothing).
+# CASE.expected (and its standard error CASE.stderr, or nothing), its exit
+# status the number in CASE.status (or 0). The C functions of the nodes it
+# calls (external nodes, functions, blocs) are those of CASE.extfcts.h.
 #
 #   run_trace.sh KORVAL CASE.lus [KORVAL OPTIONS]    (default options: -e -s)
 #
-# Compilers: gcc and clang in C99, gcc in C23 (c2x), and gcc with the
-# address and undefined-behaviour sanitizers; every compiler must be silent.
+# Compilers: gcc and clang in C99, gcc in C23 (c2x), and gcc and clang with
+# the address and undefined-behaviour sanitizers; every compiler must be
+# silent.
 # The gcc build also writes a waveform (-vcd): read back by vcd_check.py, it
 # holds the values of the output lines; two runs give the same file; and
 # vcd2fst (GTKWave) accepts it, also with the locals (-vcd-all, run under
@@ -25,6 +28,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r "$dir"/. "$scratch"/
 cd "$scratch" || exit 2
+[ -f "$base.extfcts.h" ] && cp "$base.extfcts.h" extfcts.h
+want_status=0
+[ -f "$base.status" ] && want_status=$(cat "$base.status")
 
 if ! "$korval" "$base.lus" main "${opts[@]}" -o sim.c >korval.out 2>korval.err; then
   if grep -q "not available in this version of korval" korval.err; then
@@ -47,7 +53,9 @@ run() {  # run LABEL COMPILER...
   fi
   "./sim_$label" <"$base.in" >"out_$label" 2>"err_$label"
   local status=$?
-  if [ $status -ne 0 ]; then echo "--- $label: exit status $status"; head "err_$label"; fail=1; fi
+  if [ $status -ne "$want_status" ]; then
+    echo "--- $label: exit status $status (expected $want_status)"; head "err_$label"; fail=1
+  fi
   if ! cmp -s "$base.expected" "out_$label"; then
     echo "--- $label: output differs (expected vs actual)"
     diff -u "$base.expected" "out_$label" | head -n 40; fail=1
@@ -64,9 +72,10 @@ run gcc99 gcc -std=c99
 have clang && run clang99 clang -std=c99
 run gcc23 gcc -std=c2x
 run asan gcc -std=c99 -g -fsanitize=address,undefined -fno-sanitize-recover=all
+have clang && run clang_asan clang -std=c99 -g -fsanitize=address,undefined -fno-sanitize-recover=all
 
-# Waveforms.
-if [ -x sim_gcc99 ] && [ -x sim_asan ]; then
+# Waveforms (of runs that end normally).
+if [ -x sim_gcc99 ] && [ -x sim_asan ] && [ "$want_status" -eq 0 ]; then
   ./sim_gcc99 -vcd a.vcd <"$base.in" >vcd_out 2>/dev/null
   ./sim_gcc99 -vcd b.vcd <"$base.in" >/dev/null 2>&1
   cmp -s a.vcd b.vcd || { echo "--- two runs give different waveforms"; fail=1; }

@@ -63,7 +63,9 @@ def main():
                 n = int(v[1:], 2)
                 got.append(str(n - (1 << 32) if n >= 1 << 31 else n))
             elif v.startswith("r"):
-                got.append("%.17g" % float(v[1:]))
+                # The same text as the output line (the shortest that reads
+                # back as the value); not a number without its sign.
+                got.append("nan" if float(v[1:]) != float(v[1:]) else v[1:])
             else:
                 got.append(v)
         if got != line:

@@ -25,7 +25,8 @@ class Simul : public ::testing::Test {
     fullnames = 1;
     ec = aliname = model = expand = 0;
     ccode = 1;
-    std::snprintf(datadir, sizeof datadir, "D");
+    // The support files of the source tree, copied into the text.
+    datadir[0] = 0;
     InitAff(80, "\n");
     NetCounter = 0;
     root_ = new Net(nullptr, 0, nullptr, 0, 0, NODE, nullptr, nullptr, 0);
@@ -76,11 +77,11 @@ TEST_F(Simul, SharedValueWithoutNameGoesIntoOneTemporary) {
   NewOp(YMul, {s, s}, y->generator);
   std::string t = CText();
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(t, m, std::regex("(V[0-9]+_tmp) = \\(x \\+ x\\);"))) << t;
+  ASSERT_TRUE(std::regex_search(t, m, std::regex("(V[0-9]+_tmp) = korval_add\\(x, x\\);"))) << t;
   std::string tmp = m[1];
   EXPECT_NE(t.find("static int " + tmp + " = 0;"), std::string::npos) << t;
-  size_t def = t.find(tmp + " = (x + x);");
-  size_t use = t.find("(*y) = (" + tmp + " * " + tmp + ");");
+  size_t def = t.find(tmp + " = korval_add(x, x);");
+  size_t use = t.find("(*y) = korval_mul(" + tmp + ", " + tmp + ");");
   ASSERT_NE(use, std::string::npos) << t;
   EXPECT_LT(def, use) << t;
 }
