@@ -21,6 +21,7 @@
 #include "StaticEval.h"
 #include "Tool_ExtVar.h"
 #include "Verif.h"
+#include "Walk.h"
 #include "symbols.h"
 
 namespace {
@@ -193,6 +194,17 @@ void Checker::Op1(Op* op) {
   auto need = [&](bool ok) {
     if (!ok) OpFail(op);
   };
+  // The rules on the result come after those on the operands. A result
+  // whose wire a variable, a constant or an assertion names has the type
+  // of that name: a mismatch there is the name disagreeing with the value
+  // its equation computes, which is the wire's check.
+  auto needOut = [&](bool ok) {
+    if (ok) return;
+    if (op->outarity > 0 && FirstIdent(op->outputs[0]))
+      EqError(797, "Wire::TypeChecking", "Invalid type combination in equation of %s in node %s",
+              op->outputs[0], n);
+    OpFail(op);
+  };
   auto t = [&](int k) { return k < ar ? T(in[k]) : nullptr; };
   auto indexes = [&](int from, int code) {
     for (int k = from; k < ar; k++)
@@ -272,19 +284,30 @@ void Checker::Op1(Op* op) {
       break;
     }
     case YPre:
-    case YCurrent: need(Same(out, t(0), 1)); break;
-    case YArrow: need(Same(t(0), t(1), 1) && Same(out, t(0), 1)); break;
-    case YWhen: need(Same(t(0), t(1), 2) && Same(out, t(0), 1) && IsBoolean(t(1))); break;
-    case YCond:
-      need(Same(t(1), t(2), 1) && IsBoolean(t(0)) && Same(t(1), t(0), 2) && Same(out, t(1), 1));
+    case YCurrent: needOut(Same(out, t(0), 1)); break;
+    case YArrow:
+      need(Same(t(0), t(1), 1));
+      needOut(Same(out, t(0), 1));
       break;
-    case YNot: need(IsBoolean(t(0)) && Same(out, t(0), 1)); break;
+    case YWhen:
+      need(Same(t(0), t(1), 2) && IsBoolean(t(1)));
+      needOut(Same(out, t(0), 1));
+      break;
+    case YCond:
+      need(Same(t(1), t(2), 1) && IsBoolean(t(0)) && Same(t(1), t(0), 2));
+      needOut(Same(out, t(1), 1));
+      break;
+    case YNot:
+      need(IsBoolean(t(0)));
+      needOut(Same(out, t(0), 1));
+      break;
     case YXor:
     case YOr:
     case YAnd:
     case YImp:
       for (int k = 1; k < ar; k++) need(Same(t(0), t(k), 1));
-      need(IsBoolean(t(0)) && Same(out, t(0), 1));
+      need(IsBoolean(t(0)));
+      needOut(Same(out, t(0), 1));
       break;
     case YEqual:
     case YNEqual:
@@ -293,25 +316,39 @@ void Checker::Op1(Op* op) {
     case YGT:
     case YGTE:
       for (int k = 1; k < ar; k++) need(Same(t(0), t(k), 1));
-      need(Same(Skeleton(out), Skeleton(t(0)), 1) && IsBoolean(out));
+      needOut(Same(Skeleton(out), Skeleton(t(0)), 1) && IsBoolean(out));
       break;
-    case YUMinus: need(IsNumeric(t(0)) && Same(out, t(0), 1)); break;
+    case YUMinus:
+      need(IsNumeric(t(0)));
+      needOut(Same(out, t(0), 1));
+      break;
     case YMul:
     case YSum:
     case YMinus:
     case YSlash:
       for (int k = 1; k < ar; k++) need(Same(t(0), t(k), 1));
-      need(IsNumeric(t(0)) && Same(out, t(0), 1));
+      need(IsNumeric(t(0)));
+      needOut(Same(out, t(0), 1));
       break;
     case YDiv:
     case YMod:
     case YPower:
       for (int k = 1; k < ar; k++) need(Same(t(0), t(k), 1));
-      need(IsInteger(t(0)) && Same(out, t(0), 1));
+      need(IsInteger(t(0)));
+      needOut(Same(out, t(0), 1));
       break;
-    case YInt: need(IsReal(t(0)) && IsInteger(out)); break;
-    case YReel: need(IsInteger(t(0)) && IsReal(out)); break;
-    case YLength: need(IsInteger(t(0)) && Same(out, t(0), 1)); break;
+    case YInt:
+      need(IsReal(t(0)));
+      needOut(IsInteger(out));
+      break;
+    case YReel:
+      need(IsInteger(t(0)));
+      needOut(IsReal(out));
+      break;
+    case YLength:
+      need(IsInteger(t(0)));
+      needOut(Same(out, t(0), 1));
+      break;
     case YPipe: Pipe(op); break;
     case YAbsCoord:
     case YPreCoord: indexes(0, 798); break;
@@ -471,5 +508,24 @@ void TypeCheckingInit(Net* n) {
     for (eList* e = l->first; e; e = e->next) {
       Wire* x = static_cast<Var*>(e->pval)->vaux->position;
       if (x && !x->srcs->Empty()) ck.Walk(x);
+    }
+}
+
+void CheckableAsItStands(Net* n) {
+  const char* node = GetString(n->symbol);
+  auto refuse = [node](const char* what, int symbol) {
+    std::string text = StrPrintf("node %s %s %s: check it with -e", node, what, GetString(symbol));
+    KorvalError(640, "CheckableAsItStands", text.c_str());
+  };
+  for (eList* e = n->calls->first; e; e = e->next) {
+    Call* c = static_cast<Call*>(e->pval);
+    if (c->net && c->net->ntype == NODE) refuse("calls node", c->net->symbol);
+  }
+  for (ItemList* l : ItemLists{n->inputs, n->outputs, n->locals})
+    for (eList* e = l->first; e; e = e->next) {
+      Var* v = static_cast<Var*>(e->pval);
+      if (l == n->inputs && IsKind(v->type, STATIC)) refuse("has a const input", v->symbol);
+      Type* t = Unstatic(v->type);
+      if (IsKind(t, STRUCT) || IsKind(t, ARRAY)) refuse("has a structured variable", v->symbol);
     }
 }

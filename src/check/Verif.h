@@ -25,6 +25,14 @@ void TypeCheckingInit(Net* n);
 // boolean variable defined by the literal names the wire of true or false.
 void IntToBool(Net* n);
 
+// The checks can take n as it stands, without the expansion: n calls no
+// NODE (its body would go unchecked, and a loop through a call is only
+// seen once the call is inlined), has no structured variable (element
+// definitions are only told apart once unrolled) and no const input.
+// Needs: a built net. Guarantees: returns when so; otherwise error 640
+// naming what asks for -e.
+void CheckableAsItStands(Net* n);
+
 // Every output and local of n is defined exactly once (as a whole or
 // element by element), no input is defined, and every position is defined
 // at most once (PlaceDefinedOnce on each variable).

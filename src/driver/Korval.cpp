@@ -22,6 +22,7 @@
 #include "Writers.h"
 #include "Tool_ExtVar.h"
 #include "Unused.h"
+#include "Verif.h"
 #include "Verify.h"
 #include "symbols.h"
 
@@ -140,6 +141,10 @@ void MainOptions(int argc, char** argv) {
       default: KorvalError(734, "MainOptions", "Unknown option");
     }
   }
+  // Code and netlists are written only for a program that passed the
+  // checks of -v: every generator of them, and the hardware encodings that
+  // feed the netlist writers, imply -v.
+  if (simu || ccode || blif || model || perle0 || perle9 || pam || hard) verif = 1;
 }
 
 void MainNet(const char* name) {
@@ -209,6 +214,22 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
     VerifyAfter("GivePositionWires");
   }
 
+  // Without expansion the checks of -v take the main node as it stands;
+  // what only the expansion can check is refused (error 640).
+  if (verif && !expand) {
+    CheckableAsItStands(mainnet);
+    TypeCheckingInit(mainnet);
+    DefinedOnce(mainnet);
+    VerifyAfter("TypeCheckingInit");
+    NewMetaMark();
+    if (oldclock)
+      ClockInit(mainnet);
+    else
+      NewClockInit(mainnet);
+    VerifyAfter(oldclock ? "ClockInit" : "NewClockInit");
+    Deadlock(mainnet);
+  }
+
   // Expansion: the main node and everything it calls become one flat net.
   if (expand) {
     if (alias) OpenAliasFile();
@@ -243,7 +264,7 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
     Prl0ExtendPlacement(mainnet);
     VerifyAfter("Prl0ExtendPlacement");
     // Causality of the values (-v) and of the placements.
-    if (verif && !perle0) Deadlock(mainnet);
+    if (verif) Deadlock(mainnet);
     PlaceDeadlock(mainnet);
     if (nolocal) {
       LocalsToOutputs(mainnet);

@@ -2,11 +2,14 @@
 // net of a boolean program becomes a synchronous circuit of gates and
 // registers on one clock, ready for the netlist writers.
 #include <cstdio>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "AbstractTree_Type.h"
 #include "Clock.h"
+#include "EqName.h"
 #include "Hardware.h"
 #include "Net_ExtVar.h"
 #include "Netlist.h"
@@ -472,6 +475,67 @@ static void HardNet(Net* n, Wire* root, int xilinx) {
   }
 }
 
+// "int" or "real" for a scalar of that kind, else null.
+static const char* NumericName(const Type* t) {
+  if (t->ttype == INT) return "int";
+  if (t->ttype == REAL) return "real";
+  return nullptr;
+}
+
+// "int" or "real" when a scalar of t is an integer or a real, else null.
+// Types share their members: each is looked at once.
+static const char* NumericScalar(Type* t) {
+  // Most values are scalars (every one once the expansion has unrolled).
+  if (t && !IsUndetermined(t) && (t->size == 0 || !t->subtypes)) return NumericName(t);
+  std::vector<Type*> todo{t};
+  std::unordered_set<Type*> seen;
+  while (!todo.empty()) {
+    Type* u = todo.back();
+    todo.pop_back();
+    if (!u || IsUndetermined(u) || !seen.insert(u).second) continue;
+    if (const char* name = NumericName(u)) return name;
+    for (int i = 0; i < u->size && u->subtypes; i++) todo.push_back(u->subtypes[i]);
+  }
+  return nullptr;
+}
+
+// The encodings know only booleans: they would write every integer as one
+// bit (any constant but 0 as true) and read arithmetic as logic. A
+// program with an integer or real value in the cones of its outputs,
+// assertions and locals, or in its inputs, is refused (error 563), naming
+// the first such equation met, or the input that nothing reads.
+static void RefuseNonBoolean(Net* n) {
+  std::vector<Wire*> roots;
+  for (ItemList* l : ItemLists{n->outputs, n->asserts, n->locals, n->inputs})
+    for (eList* e = l->first; e; e = e->next)
+      roots.push_back(static_cast<Ident*>(e->pval)->generator);
+  if (n->PseudoOut()) roots.push_back(n->PseudoOut()->generator);
+  const char* node = GetString(n->symbol);
+  n->NewMark();
+  ForEachInCone(
+      n, roots, false,
+      [n, node](Wire* w) {
+        const char* kind = NumericScalar(n->CType(w, nullptr));
+        if (!kind) return;
+        std::string eq = w->WhichEq();
+        Var* input = nullptr;
+        Iter ir;
+        w->IdfBegin(ir);
+        std::string text =
+            !eq.empty() || !w->InputIdf(ir, input)
+                ? StrPrintf(
+                      "Value of type %s in equation of %s in node %s: the hardware "
+                      "encodings take only booleans",
+                      kind, eq.c_str(), node)
+                : StrPrintf(
+                      "Input %s of type %s in node %s: the hardware encodings take only "
+                      "booleans",
+                      GetString(input->symbol), kind, node);
+        KorvalError(563, "Net::HardNetInit", text.c_str());
+      },
+      [](Gate*) {});
+}
+
 // -p (xilinx = 1) and -h (xilinx = 0) on n: every operator becomes
 // a gate or a register on the base clock.
 //   w = a when c      ==>  a                      (clocks become enables)
@@ -480,10 +544,11 @@ static void HardNet(Net* n, Wire* root, int xilinx) {
 //                          pre (E and a or not E and w) (-h)
 //   w = a -> b        ==>  first-instant register (-p) or reset input (-h)
 //   comparisons       ==>  their boolean truth tables
-// Needs: the expanded net with its clocks. Guarantees: every wire and
-// gate on the base clock; registers named; under -h the first input is
-// "__init".
+// Needs: the expanded net with its clocks, checked. Guarantees: every
+// wire and gate on the base clock; registers named; under -h the first
+// input is "__init"; a value that is no boolean refused (563).
 void HardNetInit(Net* n, int xilinx) {
+  RefuseNonBoolean(n);
   // The clocks of every variable.
   if (oldclock)
     ClockInit(n);

@@ -7,9 +7,11 @@
 
 // Encodes n as a synchronous circuit of gates and registers on the base
 // clock: registers with enables (xilinx = 1, -p) or a reset input
-// (xilinx = 0, -h). Needs: n expanded, with its clocks. Guarantees: every
-// wire and gate of n on the base clock, registers named; under -h the
-// first input of n is the reset, `globalreset`.
+// (xilinx = 0, -h). Needs: n expanded, with its clocks, and checked (its
+// types known). Guarantees: every wire and gate of n on the base clock,
+// registers named; under -h the first input of n is the reset,
+// `globalreset`. A program with an integer or real value is refused
+// (error 563): the encodings know only booleans.
 void HardNetInit(Net* n, int xilinx);
 
 // Under -h: the input "__init" that HardNetInit added, true at the first

@@ -376,7 +376,7 @@ static void MoveCones(std::vector<Wire*>& todo, Net* pal, Net* neo) {
       w->type = nullptr;
       w->ctypesize = 0;
       if (w->HasAux()) w->Aux()->split = w->Aux()->split2 = nullptr;
-      w->SetListSize(0);
+      w->SetListSize(1);
       if (w->HasAux()) w->Aux()->sorel = nullptr;
     }
     for (eList* e = w->srcs->first; e; e = e->next) {

@@ -529,6 +529,7 @@ void Net::DestroyTuplesInit() {
     positions(locals);
     for (Wire* w : roots)
       if (w) w->CheckTupleSize();
+    Wire::ForgetListSizes();
     roots.clear();
   }
   NewMark();

@@ -734,10 +734,14 @@ class Wire : public ArenaObject {
   explicit Wire(Net* fnet);
   WireAux* Aux() { return aux.Get(); }
   bool HasAux() const { return aux.Made(); }
-  // The number of values the wire carries, as the last check of expression
-  // lists found it (0 before); kept aside, as only nets with lists need it.
+  // The number of values the wire carries, as the running check of
+  // expression lists found it (1 unless it found a list); kept aside, as
+  // only lists need it. Setting 1 forgets the wire's entry.
   int ListSize() const;
   void SetListSize(int n);
+  // Forgets every size noted, once a check of expression lists is over
+  // (the deletions that follow would otherwise each look theirs up).
+  static void ForgetListSizes();
   // A wire that takes the creation number given (one kept for it).
   Wire(Net* fnet, uint32_t serial);
   // The wire teardown.

@@ -52,22 +52,25 @@ Wire::Wire(Net* fnet, uint32_t serial) : fnet(fnet), serial(serial), alive(1) {
   clock = StartClock();
 }
 
-// The tuple sizes noted by the check of expression lists, by wire (only
-// nets with list operators are checked; a deleted wire's entry goes).
+// The tuple sizes other than 1 noted by the check of expression lists, by
+// wire (lists are rare: most wires carry one value and take no entry; a
+// deleted wire's entry goes).
 static std::unordered_map<const Wire*, int> listsizes;
 
 int Wire::ListSize() const {
-  if (listsizes.empty()) return 0;
+  if (listsizes.empty()) return 1;
   auto f = listsizes.find(this);
-  return f == listsizes.end() ? 0 : f->second;
+  return f == listsizes.end() ? 1 : f->second;
 }
 
 void Wire::SetListSize(int n) {
-  if (n)
+  if (n != 1)
     listsizes[this] = n;
   else if (!listsizes.empty())
     listsizes.erase(this);
 }
+
+void Wire::ForgetListSizes() { std::unordered_map<const Wire*, int>().swap(listsizes); }
 
 int Wire::Marked(Net* n) const { return mark >= n->markval; }
 void Wire::SetMark(Net* n) { mark = n->markval; }
@@ -346,7 +349,7 @@ void Wire::Delete() {
   ctypesize = 0;
   type = nullptr;
   fnet = nullptr;
-  SetListSize(0);
+  SetListSize(1);
   if (HasAux()) Aux()->V_T_Index = 0;
   if (HasAux()) Aux()->sorel = nullptr;
 }

@@ -243,10 +243,10 @@ struct TypeCase {
 };
 
 const TypeCase kTypeCases[] = {
-    // The operator is checked before the names of its output wire.
+    // The operands agree: the name of the result disagrees with its value.
     {"node main(a: int) returns (x: real); let x = a + 1; tel",
-     "KorvalError 797 in Op::TypeChecking:\n Invalid type combination, equation of x in node main "
-     "\n"},
+     "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of x in node "
+     "main \n"},
     {"node main(a: int) returns (x: int); let x = 1.5; tel",
      "KorvalError 797 in Wire::TypeChecking:\n Invalid type combination in equation of x in node "
      "main \n"},
