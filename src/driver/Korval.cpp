@@ -191,6 +191,16 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
   infile = nullptr;
 }
 
+// The clock calculus of the main node (-C: the former one).
+static void ClockCalculus() {
+  NewMetaMark();
+  if (oldclock)
+    ClockInit(mainnet);
+  else
+    NewClockInit(mainnet);
+  VerifyAfter(oldclock ? "ClockInit" : "NewClockInit");
+}
+
 // The compiler: every pass in the order it runs, each under the option
 // that turns it on. Returns only through KorvalExit.
 [[noreturn]] static void RunPipeline() {
@@ -221,12 +231,7 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
     TypeCheckingInit(mainnet);
     DefinedOnce(mainnet);
     VerifyAfter("TypeCheckingInit");
-    NewMetaMark();
-    if (oldclock)
-      ClockInit(mainnet);
-    else
-      NewClockInit(mainnet);
-    VerifyAfter(oldclock ? "ClockInit" : "NewClockInit");
+    ClockCalculus();
     Deadlock(mainnet);
   }
 
@@ -247,13 +252,7 @@ static void ParseFile(const char* path, const char* cantopen, int (*parse)(), ya
     UnrollNodes(mainnet, keeparray != 0);
     VerifyAfter("UnrollNodes");
     CheckCallGraph(mainnet);
-    // Clock calculus (-C: the former one).
-    NewMetaMark();
-    if (oldclock)
-      ClockInit(mainnet);
-    else
-      NewClockInit(mainnet);
-    VerifyAfter(oldclock ? "ClockInit" : "NewClockInit");
+    ClockCalculus();
     PrefixNames(mainnet);
     VerifyAfter("PrefixNames");
     if (sep) SeparateMain(mainnet);

@@ -895,6 +895,12 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
     if (i >= op->inarity || !op->inputs[i]) KORVAL_INTERNAL("operator without its operand");
     CPrintExp(op->inputs[i], s);
   };
+  // The first operand between two texts.
+  auto wrap = [&](const char* open, const char* close) {
+    s += open;
+    in(0);
+    s += close;
+  };
   switch (op->ytype) {
     case YOnlyOne: return CountTrue(op, " <= 1)", s);
     case YPre: s += "V" + std::to_string(op->aux->cname[0]) + "_pre"; return;
@@ -979,21 +985,9 @@ void CGen::OpCPrintExp(Op* op, Wire* w, std::string& s) {
       in(1);
       s += ")";
       return;
-    case YLength:
-      s += "Length (";
-      in(0);
-      s += ")";
-      return;
-    case YInt:
-      s += "korval_int(";
-      in(0);
-      s += ")";
-      return;
-    case YReel:
-      s += "((double) ";
-      in(0);
-      s += ")";
-      return;
+    case YLength: return wrap("Length (", ")");
+    case YInt: return wrap("korval_int(", ")");
+    case YReel: return wrap("((double) ", ")");
     case YImp:
       s += "(!(";
       in(0);
